@@ -1,0 +1,47 @@
+// Helpers shared by the tests: a temporary folder, the shared sample data.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quorvel::testing {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `content` as the file `name` inside the folder; returns its path.
+  std::filesystem::path Write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole content of a file, as bytes ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+
+// The project's source folder, and the shared test data beside it
+// ("../shared" from the project root); empty when that is not there.
+std::filesystem::path SourceDir();
+std::filesystem::path SharedDir();
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);  // value nullptr: unset
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_value_ = false;
+  std::string old_value_;
+};
+
+}  // namespace quorvel::testing

@@ -1,0 +1,72 @@
+#include "util/handy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using M = TUniqueFileNameMode;
+
+TEST(Ordinal, AppendsTheEnglishSuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1", "1st"},     {"2", "2nd"},     {"3", "3rd"},     {"4", "4th"},     {"11", "11th"},
+      {"12", "12th"},   {"13", "13th"},   {"21", "21st"},   {"22", "22nd"},   {"23", "23rd"},
+      {"101", "101st"}, {"111", "111th"}, {"112", "112th"}, {"113", "113th"}, {"0", "0th"},
+      {"", "th"},       {"102", "102nd"},
+  };
+  for (const auto& [number, expected] : cases) {
+    EXPECT_EQ(Ordinal(std::string_view(number)), expected) << number;
+  }
+  EXPECT_EQ(Ordinal(21), "21st");
+  EXPECT_EQ(Ordinal(-3), "-3rd");
+}
+
+TEST(FileExtension, TakesTheLastFullStopOfTheLastComponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/data/report.html", ".html"}, {"/data/report", ""},  {"/data/.report", ""},
+      {"/da.ta/report", ""},          {"a.b.c", ".c"},       {"/data/.report.x", ".x"},
+      {"report.", "."},
+  };
+  for (const auto& [path, extension] : cases) {
+    EXPECT_EQ(FileExtension(path), extension) << path;
+  }
+  EXPECT_EQ(ChangeFileExtension("/data/.report", ".html"), "/data/.report.html");
+  EXPECT_EQ(ChangeFileExtension("/data/report.docx", ".html"), "/data/report.html");
+}
+
+TEST(UniqueFileName, NumbersTakenNamesAndKeepsFreeOnes) {
+  testing::ScopedTempDir dir;
+  const auto name = (dir.path() / "report.html").string();
+  const auto in = [&](const char* leaf) { return (dir.path() / leaf).string(); };
+
+  EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), name);
+  EXPECT_EQ(UniqueFileName(in("nowhere/report.html"), {M::ufSequence}),
+            in("nowhere/report.html"));
+  EXPECT_EQ(UniqueFileName(name, {M::ufForce, M::ufSequence}), in("report_00001.html"));
+
+  dir.Write("report.html", "x");
+  EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), in("report_00001.html"));
+  std::filesystem::create_directory(in("report_00001.html"));  // a folder counts too
+  EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), in("report_00002.html"));
+
+  dir.Write("plain", "x");
+  EXPECT_EQ(UniqueFileName(in("plain"), {M::ufSequence}), in("plain_00001"));
+  dir.Write(".hidden", "x");
+  EXPECT_EQ(UniqueFileName(in(".hidden"), {M::ufSequence}), in(".hidden_00001"));
+}
+
+TEST(UniqueFileName, DateModeUsesTheLocalClock) {
+  testing::ScopedTempDir dir;
+  const auto name = dir.Write("report.html", "x").string();
+  const auto unique = UniqueFileName(name, {M::ufDate});
+  EXPECT_TRUE(std::regex_match(unique, std::regex(".*/report_\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.html")))
+      << unique;
+}
+
+}  // namespace
+}  // namespace quorvel

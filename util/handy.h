@@ -1,0 +1,42 @@
+// Small helpers: file names that overwrite nothing, English ordinals.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum class TUniqueFileNameMode { ufForce, ufDate, ufSequence, ufSeq, ufSeries, ufNum };
+
+// A set of TUniqueFileNameMode values.
+class TUniqueFileNameModes {
+ public:
+  TUniqueFileNameModes(std::initializer_list<TUniqueFileNameMode> modes);
+  bool Has(TUniqueFileNameMode mode) const;
+
+ private:
+  unsigned bits_ = 0;
+};
+
+// The extension of the last path component: from its last full stop on, the
+// full stop included; empty when the component has no full stop or only a
+// leading one (a hidden file's name).
+std::string_view FileExtension(std::string_view path);
+
+// `path` with its extension (as FileExtension finds it) replaced by
+// `extension`; a name without one gets `extension` appended.
+std::string ChangeFileExtension(std::string_view path, std::string_view extension);
+
+// A name at which neither a file nor a folder exists (links followed). A free
+// `wanted` name comes back unchanged unless ufForce is given; otherwise the
+// extension is replaced by "_00001" plus the extension, counting up, or with
+// ufDate by "_YYYY-MM-DD_HHMMSS" plus the extension. Creates nothing.
+std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes);
+
+// `number` followed by its English ordinal suffix: "21st", "112th", "th" for "".
+std::string Ordinal(std::string_view number);
+std::string Ordinal(std::int32_t number);
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+// The list of lines and text files: how the program reads and writes text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// An ordered list of text lines, without their line ends.
+using TextLines = std::vector<std::string>;
+
+// The text of a list: every line, the last one included, followed by one LF.
+// An empty list gives the empty text.
+std::string LinesText(const TextLines& lines);
+
+// Empties `lines` and cuts `text` into them at every LF, CR LF and lone CR.
+// The break that ends the text adds no empty line.
+void SetLinesFromText(TextLines& lines, std::string_view text);
+
+// Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
+// byte-order mark is recognised and dropped (UTF-16 is converted); without a
+// mark the bytes are taken as UTF-8, unchanged.
+std::string DecodeText(std::string_view bytes);
+
+// Reads the file at `path` into `lines` as DecodeText and SetLinesFromText do.
+// When the file cannot be opened or read, returns false with the message
+// `Unable to open file "<path>": <reason>`; `lines` is then empty.
+[[nodiscard]] bool ReadTextFile(const std::filesystem::path& path, TextLines& lines,
+                                std::string& message);
+
+// Writes `lines` to `path` in UTF-8 without a byte-order mark, every line
+// followed by LF; the file is created or emptied. Returns false with the
+// system's reason in `message` when the file cannot be written completely.
+[[nodiscard]] bool WriteTextFile(const std::filesystem::path& path, const TextLines& lines,
+                                 std::string& message);
+
+}  // namespace quorvel
