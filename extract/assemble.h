@@ -1,0 +1,20 @@
+// From a saved results page to the complete template context.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "report/context.h"
+
+namespace quorvel {
+
+// Reads the page at `path` and runs the extraction stages in order, each on a
+// fresh copy of the page text, filling `context`. Stops at the first stage
+// that fails and returns false with its message: the open error, "Failed to
+// extract event details from file.", "No participant data extracted.",
+// "Could not extract volunteers data." or "Error processing volunteers data.".
+// `message` is empty on success.
+bool AssembleReportData(const std::filesystem::path& path, Context& context,
+                        std::string& message);
+
+}  // namespace quorvel

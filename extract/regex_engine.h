@@ -1,0 +1,49 @@
+// The regular-expression engine that every extraction pattern runs on.
+//
+// A new pattern starts from these modes: dot matches every character (line
+// breaks included), "^" only at the start and "$" only at the very end of the
+// subject, case-sensitive, greedy. An inline group at the start of a pattern,
+// "(?i)", "(?m)", "(?s)", "(?mi)"..., turns modes on up to its end. "\s" is
+// space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
+// UTF-8 and NUL bytes are matched as they are. A match that would take too
+// many steps ends as a failed match.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+class RegexEngine {
+ public:
+  RegexEngine();
+  ~RegexEngine();
+  RegexEngine(const RegexEngine&) = delete;
+  RegexEngine& operator=(const RegexEngine&) = delete;
+
+  // Compiles `pattern`; returns false (and every Exec fails) when it is invalid.
+  bool SetPattern(std::string_view pattern);
+
+  // True when the pattern matches somewhere in `subject`; the first start
+  // position that yields a match wins. An empty subject never matches.
+  bool Exec(std::string_view subject);
+
+  // -1 after a failed Exec, otherwise the number of capturing groups.
+  int GroupCount() const;
+
+  // The text group `n` (from 1) captured in the last match; empty when the
+  // group took no part or the last Exec failed.
+  std::string Group(int n) const;
+
+  // `subject` with every match replaced by `replacement`, taken literally.
+  // Each search resumes where the previous match ended (one character further
+  // after an empty match); anchors see the whole subject.
+  std::string ReplaceAll(std::string_view subject, std::string_view replacement);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvel

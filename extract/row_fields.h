@@ -1,0 +1,30 @@
+// The fields of one results row, and time texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Each parser empties its outputs first and fills them only when the cell
+// matches; it returns whether it matched.
+
+// "Ann SMITH123 parkruns" -> "Ann SMITH", "123".
+bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_count);
+
+// "1:02:03New PB!" -> "1", "02", "03", "New PB!"; hours empty under an hour.
+bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minutes,
+                   std::string& seconds, std::string& note);
+
+// "VM40-4465.43% age grade" -> "VM40-44", "65.43%".
+bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade);
+
+// "27:05", or "1:02:33" when `hours` is not empty; the texts go in unchanged.
+std::string FormatTime(std::string_view hours, std::string_view minutes,
+                       std::string_view seconds);
+
+// The time text of whole numbers: hours without padding and only when above
+// 0, minutes and seconds with two digits.
+std::string FormatTimeNumbers(int hours, int minutes, int seconds);
+
+}  // namespace quorvel

@@ -1,0 +1,47 @@
+// One report job: from a saved page, a template selector and an output path
+// to the written drafts.
+#pragma once
+
+#include <iostream>
+#include <string>
+
+#include "util/text_lines.h"
+
+namespace quorvel {
+
+struct JobOptions {
+  bool debug = false;           // print the context as JSON when the job ends
+  std::ostream* out = &std::cout;  // progress lines and the debug JSON
+};
+
+// Resolves the inputs, fills a fresh context from the page and renders and
+// writes every template. On success `message` lists the written HTML paths,
+// each followed by LF; on failure it is the failing step's message.
+bool RunReportJob(const std::string& input, const std::string& template_selector,
+                  const std::string& output, std::string& message, JobOptions options = {});
+
+// Resolves all three inputs; fills the out-values only when all succeed.
+bool ResolveFiles(const std::string& input, const std::string& template_selector,
+                  const std::string& output, std::string& resolved_input, TextLines& templates,
+                  std::string& resolved_output, std::string& message);
+
+// The physical path of an existing regular file: "Not found: <input>" or
+// "Could not resolve file name: <input>" otherwise.
+bool ResolveInputFile(const std::string& input, std::string& resolved_input,
+                      std::string& message);
+
+// "BUILTIN", an existing file, or every file of the templates folder
+// (recursively), else "BUILTIN". Never fails.
+bool ResolveTemplates(const std::string& template_selector, TextLines& templates,
+                      std::string& message);
+
+// The absolute output path ("~/" expanded; empty means the input's path);
+// its folder must accept a new file: "Output folder not writable: <folder>".
+bool ResolveOutputFile(const std::string& resolved_input, const std::string& output,
+                       std::string& resolved_output, std::string& message);
+
+// The folder users keep their templates in: "$XDG_CONFIG_HOME/quorvel/templates/"
+// or "$HOME/.config/quorvel/templates/".
+std::string TemplatesFolder();
+
+}  // namespace quorvel

@@ -1,0 +1,19 @@
+// Writing a rendered draft, and converting it to .docx when soffice exists.
+#pragma once
+
+#include <iostream>
+#include <string>
+
+#include "util/text_lines.h"
+
+namespace quorvel {
+
+// Writes `lines` as `output_path` with the extension ".html", made unique.
+// Then, when soffice is on PATH, converts it to .odt and that to .docx in the
+// same folder, deletes the .odt once the .docx exists and prints
+// "<docx> done" to `out`. Returns true with the HTML path in `message` once
+// the HTML file exists; false with the error's text otherwise.
+bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
+                 std::ostream& out = std::cout);
+
+}  // namespace quorvel

@@ -1,0 +1,38 @@
+// The template context: one JSON object per job, and the operations through
+// which lists of names enter it, keeping "count" and "ready?" current.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "util/text_lines.h"
+
+namespace quorvel {
+
+using Context = nlohmann::ordered_json;
+
+// Stores `value` under `member` of `object`, removing it first, so that an
+// updated member moves to the end.
+void StoreMember(Context& object, const std::string& member, Context value);
+
+// Appends {name, value} to the sub-table `statistic` of "stats" and raises
+// "stats.count". Returns false, changing nothing, when `statistic` is empty.
+bool AddStat(Context& context, std::string_view name, std::string_view statistic,
+             std::string_view value);
+
+// Inserts {name, value} at the front of the root table `table`.
+bool AddSummaryEntry(Context& context, std::string_view table, std::string_view name,
+                     std::string_view value);
+
+// Shuffles `names` in place (Fisher-Yates, seeded once per run from the
+// clock) and adds each with an empty value through AddSummaryEntry. An empty
+// list adds nothing. Returns true when every name was added.
+bool AddSummaryList(Context& context, std::string_view table, TextLines& names);
+
+// Deals the entries of the root table `table` into "col1".."col3" with their
+// "colN_ready?" flags: one column up to 5 entries, two up to 8, then three.
+// Does nothing when the table is absent.
+void SplitColumns(Context& context, std::string_view table);
+
+}  // namespace quorvel
