@@ -16,6 +16,12 @@ using Context = nlohmann::ordered_json;
 // updated member moves to the end.
 void StoreMember(Context& object, const std::string& member, Context value);
 
+// Appends {name, value} to the end of the counted list `table` of `parent`
+// (created with the single member "list" when absent), then stores its
+// "count" and "ready?".
+void AppendListEntry(Context& parent, const std::string& table, std::string_view name,
+                     std::string_view value);
+
 // Appends {name, value} to the sub-table `statistic` of "stats" and raises
 // "stats.count". Returns false, changing nothing, when `statistic` is empty.
 bool AddStat(Context& context, std::string_view name, std::string_view statistic,

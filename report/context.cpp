@@ -1,0 +1,137 @@
+#include "report/context.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+// The one generator of the run: seeded on first use from the clock and the
+// system's entropy source, so two runs over the same page shuffle differently.
+std::mt19937_64& Generator() {
+  static std::mt19937_64 generator = [] {
+    std::random_device device;
+    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    std::seed_seq seed{static_cast<std::uint64_t>(ticks),
+                       static_cast<std::uint64_t>(device()),
+                       static_cast<std::uint64_t>(device())};
+    return std::mt19937_64(seed);
+  }();
+  return generator;
+}
+
+Context ListEntry(std::string_view name, std::string_view value) {
+  Context entry = Context::object();
+  entry["name"] = std::string(name);
+  entry["value"] = std::string(value);
+  return entry;
+}
+
+// The counted list `name` of `parent`, created with an empty "list" when absent.
+Context& CountedList(Context& parent, const std::string& name) {
+  if (!parent.contains(name)) {
+    Context table = Context::object();
+    table["list"] = Context::array();
+    parent[name] = std::move(table);
+  }
+  return parent[name];
+}
+
+// Brings "count" and "ready?" in line with the entries of "list".
+void StoreCount(Context& table) {
+  const auto count = static_cast<int>(table["list"].size());
+  StoreMember(table, "count", count);
+  StoreMember(table, "ready?", count > 0);
+}
+
+}  // namespace
+
+void StoreMember(Context& object, const std::string& member, Context value) {
+  object.erase(member);
+  object[member] = std::move(value);
+}
+
+void AppendListEntry(Context& parent, const std::string& table, std::string_view name,
+                     std::string_view value) {
+  Context& counted = CountedList(parent, table);
+  counted["list"].push_back(ListEntry(name, value));
+  StoreCount(counted);
+}
+
+bool AddStat(Context& context, std::string_view name, std::string_view statistic,
+             std::string_view value) {
+  if (statistic.empty()) {
+    return false;
+  }
+  if (!context.contains("stats")) {
+    Context stats = Context::object();
+    stats["count"] = 0;
+    context["stats"] = std::move(stats);
+  }
+  Context& stats = context["stats"];
+  const int count = stats["count"].get<int>() + 1;
+  StoreMember(stats, "count", count);
+  StoreMember(stats, "ready?", count > 0);
+
+  AppendListEntry(stats, std::string(statistic), name, value);
+  return true;
+}
+
+bool AddSummaryEntry(Context& context, std::string_view table, std::string_view name,
+                     std::string_view value) {
+  Context& summary = CountedList(context, std::string(table));
+  Context& list = summary["list"];
+  list.insert(list.begin(), ListEntry(name, value));
+  StoreCount(summary);
+  return true;
+}
+
+bool AddSummaryList(Context& context, std::string_view table, TextLines& names) {
+  auto& generator = Generator();
+  for (std::size_t i = names.size(); i-- > 1;) {
+    std::uniform_int_distribution<std::size_t> draw(0, i);
+    std::swap(names[i], names[draw(generator)]);
+  }
+  for (const auto& name : names) {
+    if (!AddSummaryEntry(context, table, name, "")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void SplitColumns(Context& context, std::string_view table) {
+  const std::string table_name(table);
+  if (!context.contains(table_name)) {
+    return;
+  }
+  Context& summary = context[table_name];
+  if (!summary.is_object() || !summary.contains("list") || !summary["list"].is_array()) {
+    return;
+  }
+  const Context& list = summary["list"];
+  const std::size_t entries = list.size();
+  // A column flag promises entries, so an empty list gets no column at all.
+  if (entries == 0) {
+    return;
+  }
+  if (entries <= 5) {
+    StoreMember(summary, "col1", list);
+    StoreMember(summary, "col1_ready?", true);
+    return;
+  }
+  const std::size_t columns = entries <= 8 ? 2 : 3;
+  for (std::size_t k = 0; k < entries; ++k) {
+    const std::string column = "col" + std::to_string(k % columns + 1);
+    if (!summary.contains(column)) {
+      summary[column] = Context::array();
+    }
+    summary[column].push_back(summary["list"][k]);
+    StoreMember(summary, column + "_ready?", true);
+  }
+}
+
+}  // namespace quorvel
