@@ -1,0 +1,393 @@
+#include "extract/regex_engine.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// Whitespace without VT, written with escapes so that extended syntax leaves
+// it alone; used inside a class and as a class of its own.
+constexpr std::string_view kSpaceMembers = "\\x09\\x0a\\x0c\\x0d\\x20";
+constexpr std::string_view kNonSpaceMembers = "\\x00-\\x08\\x0b\\x0e-\\x1f\\x21-\\xff";
+
+// Multi-line anchors: "^" right after the start or a line separator, "$" right
+// before the end or a line separator (CR, LF, VT, FF), never between the CR
+// and the LF of a CR LF pair.
+constexpr std::string_view kLineStart = "(?:(?<![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
+constexpr std::string_view kLineEnd = "(?:(?![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
+
+// The steps one match may take (per byte of the subject, plus a floor for
+// short subjects) before it ends as a failed match.
+constexpr std::uint32_t kMatchLimitFloor = 10'000'000;
+constexpr std::uint32_t kMatchLimitPerByte = 40;
+constexpr std::uint32_t kMatchLimitCeiling = 400'000'000;
+constexpr std::uint32_t kDepthLimit = 1'000'000;
+constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
+constexpr std::size_t kJitStackStart = 64 * 1024;
+constexpr std::size_t kJitStackMax = 16 * 1024 * 1024;
+
+struct Modes {
+  bool multiline = false;
+  bool extended = false;
+};
+
+bool IsFlagLetter(char c) {
+  return std::string_view("imnsxJU-^").find(c) != std::string_view::npos;
+}
+
+// Applies the letters of an inline option setting ("mi", "-m", "^x") to `modes`.
+void ApplyFlags(std::string_view letters, Modes& modes) {
+  bool on = true;
+  for (const char c : letters) {
+    if (c == '^') {
+      modes = Modes{};
+    } else if (c == '-') {
+      on = false;
+    } else if (c == 'm') {
+      modes.multiline = on;
+    } else if (c == 'x') {
+      modes.extended = on;
+    }
+  }
+}
+
+// Copies an escape sequence that starts at the backslash `pattern[i]` to
+// `out`, with "\s" and "\S" turned into the members of the class (inside a
+// class) or a class of their own (outside one). Returns the index after it.
+std::size_t CopyEscape(std::string_view pattern, std::size_t i, bool in_class,
+                       std::string& out) {
+  const std::size_t n = pattern.size();
+  if (i + 1 >= n) {
+    out += pattern[i];
+    return i + 1;
+  }
+  const char kind = pattern[i + 1];
+  if (kind == 's' || kind == 'S') {
+    const std::string_view members = kind == 's' ? kSpaceMembers : kNonSpaceMembers;
+    if (in_class) {
+      out += members;
+      // A hyphen after a class escape is a literal, not a range.
+      if (i + 3 < n && pattern[i + 2] == '-' && pattern[i + 3] != ']') {
+        out += "\\-";
+        return i + 3;
+      }
+    } else {
+      out += kind == 's' ? "[" : "[^";
+      out += kSpaceMembers;
+      out += ']';
+    }
+    return i + 2;
+  }
+  if (kind == 'Q') {
+    const std::size_t end = pattern.find("\\E", i + 2);
+    const std::size_t stop = end == std::string_view::npos ? n : end + 2;
+    out += pattern.substr(i, stop - i);
+    return stop;
+  }
+  if (kind == 'c' && i + 2 < n) {
+    out += pattern.substr(i, 3);
+    return i + 3;
+  }
+  if (std::string_view("xopPgkN").find(kind) != std::string_view::npos && i + 2 < n &&
+      pattern[i + 2] == '{') {
+    const std::size_t end = pattern.find('}', i + 3);
+    const std::size_t stop = end == std::string_view::npos ? n : end + 1;
+    out += pattern.substr(i, stop - i);
+    return stop;
+  }
+  out += pattern.substr(i, 2);
+  return i + 2;
+}
+
+// Copies the character class that starts at `pattern[i]` ("[") to `out`.
+// Returns the index after its closing "]".
+std::size_t CopyClass(std::string_view pattern, std::size_t i, std::string& out) {
+  const std::size_t n = pattern.size();
+  out += '[';
+  ++i;
+  if (i < n && pattern[i] == '^') {
+    out += '^';
+    ++i;
+  }
+  if (i < n && pattern[i] == ']') {
+    out += ']';
+    ++i;
+  }
+  while (i < n) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      i = CopyEscape(pattern, i, /*in_class=*/true, out);
+    } else if (c == '[' && i + 1 < n &&
+               (pattern[i + 1] == ':' || pattern[i + 1] == '.' || pattern[i + 1] == '=')) {
+      const std::string_view closing = pattern[i + 1] == ':' ? ":]" : pattern[i + 1] == '.' ? ".]" : "=]";
+      const std::size_t end = pattern.find(closing, i + 2);
+      const std::size_t stop = end == std::string_view::npos ? n : end + 2;
+      const std::string_view posix = pattern.substr(i, stop - i);
+      if (posix == "[:space:]") {
+        out += kSpaceMembers;
+      } else if (posix == "[:^space:]") {
+        out += kNonSpaceMembers;
+      } else {
+        out += posix;
+      }
+      i = stop;
+    } else if (c == ']') {
+      out += ']';
+      return i + 1;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return i;
+}
+
+// Rewrites `pattern` for the library: "\s" without VT, and the multi-line
+// anchors wherever mode m is on. Inline option settings are followed through
+// their groups, so "(?m:...)" and "(?-m)" scope as the library scopes them.
+std::string TranslatePattern(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() + 64);
+  std::vector<Modes> outer;
+  Modes modes;
+  const std::size_t n = pattern.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      i = CopyEscape(pattern, i, /*in_class=*/false, out);
+    } else if (c == '[') {
+      i = CopyClass(pattern, i, out);
+    } else if (modes.extended && c == '#') {
+      const std::size_t end = pattern.find('\n', i);
+      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
+      out += pattern.substr(i, stop - i);
+      i = stop;
+    } else if (c == '(' && pattern.substr(i, 3) == "(?#") {
+      const std::size_t end = pattern.find(')', i);
+      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
+      out += pattern.substr(i, stop - i);
+      i = stop;
+    } else if (c == '(' && i + 1 < n && pattern[i + 1] == '*') {
+      // A verb or start option "(*NAME...)" opens no group; an alphabetic
+      // assertion "(*pla:...)" does.
+      std::size_t j = i + 2;
+      if (j < n && pattern[j] >= 'a' && pattern[j] <= 'z') {
+        outer.push_back(modes);
+        out += '(';
+        ++i;
+        continue;
+      }
+      const std::size_t end = pattern.find(')', j);
+      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
+      out += pattern.substr(i, stop - i);
+      i = stop;
+    } else if (c == '(' && i + 1 < n && pattern[i + 1] == '?') {
+      std::size_t j = i + 2;
+      while (j < n && IsFlagLetter(pattern[j])) {
+        ++j;
+      }
+      const std::string_view letters = pattern.substr(i + 2, j - i - 2);
+      if (j < n && pattern[j] == ')') {
+        ApplyFlags(letters, modes);
+        out += pattern.substr(i, j + 1 - i);
+        i = j + 1;
+      } else if (j < n && pattern[j] == ':') {
+        outer.push_back(modes);
+        ApplyFlags(letters, modes);
+        out += pattern.substr(i, j + 1 - i);
+        i = j + 1;
+      } else {
+        outer.push_back(modes);
+        out += '(';
+        ++i;
+      }
+    } else if (c == '(') {
+      outer.push_back(modes);
+      out += '(';
+      ++i;
+    } else if (c == ')') {
+      if (!outer.empty()) {
+        modes = outer.back();
+        outer.pop_back();
+      }
+      out += ')';
+      ++i;
+    } else if (c == '^' && modes.multiline) {
+      out += kLineStart;
+      ++i;
+    } else if (c == '$' && modes.multiline) {
+      out += kLineEnd;
+      ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool JitAvailable() {
+  static const bool available = [] {
+    std::uint32_t jit = 0;
+    return pcre2_config(PCRE2_CONFIG_JIT, &jit) >= 0 && jit != 0;
+  }();
+  return available;
+}
+
+}  // namespace
+
+struct RegexEngine::Impl {
+  pcre2_code* code = nullptr;
+  pcre2_match_data* match_data = nullptr;
+  pcre2_match_context* match_context = nullptr;
+  pcre2_jit_stack* jit_stack = nullptr;
+  bool jit = false;
+  int group_count = -1;
+  int capture_count = 0;
+  std::string subject;
+
+  Impl() {
+    match_context = pcre2_match_context_create(nullptr);
+    pcre2_set_depth_limit(match_context, kDepthLimit);
+    pcre2_set_heap_limit(match_context, kHeapLimitKiB);
+  }
+
+  ~Impl() {
+    Clear();
+    pcre2_jit_stack_free(jit_stack);
+    pcre2_match_context_free(match_context);
+  }
+
+  void Clear() {
+    pcre2_match_data_free(match_data);
+    pcre2_code_free(code);
+    match_data = nullptr;
+    code = nullptr;
+    jit = false;
+    group_count = -1;
+    capture_count = 0;
+    subject.clear();
+  }
+
+  // Runs the pattern on `text` from `offset`; true on a match. A match that
+  // hits a limit, or any other error, counts as no match.
+  bool Match(std::string_view text, std::size_t offset) {
+    if (code == nullptr) {
+      return false;
+    }
+    const std::uint64_t scaled =
+        kMatchLimitFloor + static_cast<std::uint64_t>(kMatchLimitPerByte) * text.size();
+    pcre2_set_match_limit(match_context,
+                          static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                              scaled, kMatchLimitCeiling)));
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
+    int rc = pcre2_match(code, bytes, text.size(), offset, jit ? 0 : PCRE2_NO_JIT, match_data,
+                         match_context);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      rc = pcre2_match(code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
+                       match_context);
+    }
+    return rc >= 0;
+  }
+};
+
+RegexEngine::RegexEngine() : impl_(std::make_unique<Impl>()) {}
+
+RegexEngine::~RegexEngine() = default;
+
+bool RegexEngine::SetPattern(std::string_view pattern) {
+  impl_->Clear();
+  const std::string translated = TranslatePattern(pattern);
+  pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
+                              translated.size(),
+                              PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF |
+                                  PCRE2_NEVER_UCP,
+                              &error, &error_offset, compile_context);
+  pcre2_compile_context_free(compile_context);
+  if (impl_->code == nullptr) {
+    return false;
+  }
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  impl_->capture_count = static_cast<int>(captures);
+  impl_->match_data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
+  if (JitAvailable() && pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0) {
+    if (impl_->jit_stack == nullptr) {
+      impl_->jit_stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+      pcre2_jit_stack_assign(impl_->match_context, nullptr, impl_->jit_stack);
+    }
+    impl_->jit = impl_->jit_stack != nullptr;
+  }
+  return true;
+}
+
+bool RegexEngine::Exec(std::string_view subject) {
+  impl_->group_count = -1;
+  impl_->subject.clear();
+  if (subject.empty() || !impl_->Match(subject, 0)) {
+    return false;
+  }
+  impl_->subject.assign(subject);
+  impl_->group_count = impl_->capture_count;
+  return true;
+}
+
+int RegexEngine::GroupCount() const { return impl_->group_count; }
+
+std::string RegexEngine::Group(int n) const {
+  if (impl_->group_count < 0 || n < 1 || n > impl_->group_count) {
+    return std::string();
+  }
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
+  const PCRE2_SIZE start = ovector[2 * n];
+  const PCRE2_SIZE end = ovector[2 * n + 1];
+  if (start == PCRE2_UNSET || end == PCRE2_UNSET || end < start) {
+    return std::string();
+  }
+  return impl_->subject.substr(start, end - start);
+}
+
+std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacement) {
+  std::string out;
+  if (subject.empty() || impl_->code == nullptr) {
+    return std::string(subject);
+  }
+  std::size_t copied = 0;
+  std::size_t offset = 0;
+  while (offset <= subject.size() && impl_->Match(subject, offset)) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
+    const std::size_t start = ovector[0];
+    const std::size_t end = std::max<std::size_t>(ovector[1], start);
+    if (out.empty()) {
+      out.reserve(subject.size());
+    }
+    out.append(subject, copied, start - copied);
+    out += replacement;
+    copied = end;
+    if (end == start) {
+      // An empty match: keep the byte after it and search on from there.
+      if (end >= subject.size()) {
+        break;
+      }
+      out += subject[end];
+      copied = end + 1;
+    }
+    offset = copied;
+  }
+  if (copied == 0 && out.empty()) {
+    return std::string(subject);
+  }
+  out.append(subject, copied, std::string_view::npos);
+  return out;
+}
+
+}  // namespace quorvel

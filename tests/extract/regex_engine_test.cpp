@@ -1,0 +1,163 @@
+#include "extract/regex_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(RegexEngine, ExecFollowsTheModes) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    std::string subject;
+    bool matches;
+    std::string group1;
+  } cases[] = {
+      {"dot matches LF and CR by default", "a(.+)b", "a\n\rb", true, "\n\r"},
+      {"case-sensitive by default", "ABC", "abc", false, ""},
+      {"(?i) ignores case", "(?i)a(B)c", "xAbC", true, "b"},
+      {"(?s) keeps dot-all", "(?s)a(.)b", "a\nb", true, "\n"},
+      {"^ only at the start without m", "^(b)", "a\nb", false, ""},
+      {"$ not before a final LF without m", "(a)$", "a\n", false, ""},
+      {"$ at the very end", "(a)$", "ba", true, "a"},
+      {"(?m) ^ after LF", "(?m)^(b)", "a\nb", true, "b"},
+      {"(?m) ^ after CR", "(?m)^(b)", "a\rb", true, "b"},
+      {"(?m) ^ after VT", "(?m)^(b)", "a\vb", true, "b"},
+      {"(?m) ^ after FF", "(?m)^(b)", "a\fb", true, "b"},
+      {"(?m) ^ not after TAB", "(?m)^(b)", "a\tb", false, ""},
+      {"(?m) ^ not between CR and LF", "(?m)^(\\n)", "a\r\nb", false, ""},
+      {"(?m) ^ after a final LF", "(?m)^()", "a\n", true, ""},
+      {"(?m) $ before LF", "(?m)(a)$", "a\nb", true, "a"},
+      {"(?m) $ before VT", "(?m)(a)$", "a\vb", true, "a"},
+      {"(?m) $ not between CR and LF", "(?m)(\\r)$", "a\r\nb", false, ""},
+      {"(?mi) both", "(?mi)^(B)$", "a\nb\nc", true, "b"},
+      {"(?im) both", "(?im)^(B)$", "a\nb\nc", true, "b"},
+      {"(?m:) scoped to its group", "(?m:^a$)\\n(b)$", "a\nb", true, "b"},
+      {"(?m:) ends with its group", "(?m:a$)\\n(b)$", "a\nb\n", false, ""},
+      {"escaped ^ is literal in m", "(?m)\\^(x)", "a^x", true, "x"},
+      {"^ in a class is negation in m", "(?m)([^a]+)", "aaxa", true, "x"},
+      {"\\s takes space TAB LF CR FF", "a(\\s+)b", "a \t\n\r\fb", true, " \t\n\r\f"},
+      {"\\s does not take VT", "a\\s+b", "a \vb", false, ""},
+      {"\\s in a class does not take VT", "a([\\sx]+)b", "a x\tb", true, " x\t"},
+      {"\\s in a class, VT rejected", "a[\\sx]+b", "a\vb", false, ""},
+      {"\\S takes VT", "a(\\S)b", "a\vb", true, "\v"},
+      {"[^\\s] takes VT", "a([^\\s])b", "a\vb", true, "\v"},
+      {"hyphen after \\s in a class is literal", "([\\s-z]+)", "a- b", true, "- "},
+      {"\\s inside \\Q..\\E is literal", "(\\Q\\s\\E)", "x\\sy", true, "\\s"},
+      {"\\d is ASCII only", "(\\d+)", "\xD9\xA3" "42", true, "42"},
+      {"negated class takes line breaks", "<([^<]+)<", "<a\nb<", true, "a\nb"},
+      {"greedy .* takes the last marker", ".*<h1>([^<]+)</h1>", "<h1>a</h1><h1>b</h1>", true, "b"},
+      {"lazy +? takes the first end", "x(.+?)</p>", "xa</p>b</p>", true, "a"},
+      {"lazy +? takes at least one", "x(.+?)</p>", "x</p>b</p>", true, "</p>b"},
+      {"{0,2} backs off", "^([0-9]{0,2}):?([0-9]{2}):", "23:45", true, ""},
+      {"\\? is a literal question mark", "(a\\?)", "a?", true, "a?"},
+      {"literal LF in the pattern", "a\n(b)", "a\nb", true, "b"},
+      {"first start position wins", "(a|ab)", "xab", true, "a"},
+      {"empty subject never matches", "(x*)", "", false, ""},
+      {"NUL bytes are plain bytes", "a(\\x00)b", "za\0b"s, true, "\0"s},
+      {"invalid UTF-8 is matched byte by byte", "a(.)b", "a\xFF" "b", true, "\xFF"},
+      {"a group that took no part is empty", "(x)?(y)", "y", true, ""},
+  };
+  RegexEngine engine;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.name;
+    EXPECT_EQ(engine.Exec(c.subject), c.matches) << c.name;
+    EXPECT_EQ(engine.Group(1), c.group1) << c.name;
+  }
+}
+
+TEST(RegexEngine, GroupCountIsMinusOneAfterAFailedExec) {
+  RegexEngine engine;
+  EXPECT_EQ(engine.GroupCount(), -1);
+  ASSERT_TRUE(engine.SetPattern("(a)(b)?(c)?"));
+  ASSERT_TRUE(engine.Exec("xab"));
+  EXPECT_EQ(engine.GroupCount(), 3);
+  EXPECT_EQ(engine.Group(1), "a");
+  EXPECT_EQ(engine.Group(2), "b");
+  EXPECT_EQ(engine.Group(3), "");
+  EXPECT_EQ(engine.Group(4), "");
+  EXPECT_FALSE(engine.Exec("zzz"));
+  EXPECT_EQ(engine.GroupCount(), -1);
+  EXPECT_EQ(engine.Group(1), "");
+}
+
+TEST(RegexEngine, NewPatternStartsFromTheDefaultModes) {
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern("(?mi)^B"));
+  EXPECT_TRUE(engine.Exec("a\nb"));
+  ASSERT_TRUE(engine.SetPattern("^B"));
+  EXPECT_FALSE(engine.Exec("a\nb"));
+  EXPECT_FALSE(engine.Exec("a\nB"));
+}
+
+TEST(RegexEngine, InvalidPatternFailsEveryExec) {
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern("(a)"));
+  EXPECT_FALSE(engine.SetPattern("(a"));
+  EXPECT_FALSE(engine.Exec("a"));
+  EXPECT_EQ(engine.GroupCount(), -1);
+  EXPECT_EQ(engine.ReplaceAll("a", "b"), "a");
+  EXPECT_FALSE(engine.SetPattern("(*UTF)a"));
+}
+
+TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    std::string subject;
+    std::string replacement;
+    std::string result;
+  } cases[] = {
+      {"every match", ">", "<a><b>", ">\n", "<a>\n<b>\n"},
+      {"no match leaves the subject", "z", "abc", "y", "abc"},
+      {"replacement taken literally", "(b)", "abc", "$1\\1", "a$1\\1c"},
+      {"empty match steps one byte on", "x*", "ab", "-", "-a-b-"},
+      {"empty match right after a match", "x*", "axxb", "-", "-a--b-"},
+      {"multi-line anchors see the whole subject", "(?m)^\\s*<", "a\n  <b>\n\n <c>", "<",
+       "a\n<b>\n<c>"},
+      {"a search resumes where the match ended", "aa", "aaa", "b", "ba"},
+      {"$ without m only at the very end", "\n+$", "a\n\nb\n\n", "", "a\n\nb"},
+      {"lookbehind sees text before the resume point", "(?<=a)b", "abab", "x", "axax"},
+      {"row ends become line breaks", "(?i)</tr[^>]*>", "<TR>a</TR ><tr>b</tr>", "\n",
+       "<TR>a\n<tr>b\n"},
+      {"empty subject", "x*", "", "-", ""},
+      {"invalid UTF-8 passes through", "b", "\xFF" "b\xC3", "c", "\xFF" "c\xC3"},
+  };
+  RegexEngine engine;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.name;
+    EXPECT_EQ(engine.ReplaceAll(c.subject, c.replacement), c.result) << c.name;
+  }
+}
+
+TEST(RegexEngine, RunawayBacktrackingEndsAsAFailedMatch) {
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern("(a+)+b"));
+  const std::string subject(64, 'a');
+  EXPECT_FALSE(engine.Exec(subject));
+  EXPECT_EQ(engine.GroupCount(), -1);
+  EXPECT_EQ(engine.ReplaceAll(subject, "x"), subject);
+}
+
+TEST(RegexEngine, LastMarkerOfALargeSubjectIsFound) {
+  std::string page = "<h1>Old parkrun</h1>";
+  page += std::string(6'000'000, 'x');
+  page += "<h1>Riverside parkrun</h1><span class=\"format-date\">01/02/2025</span>";
+  page += std::string(3'000'000, 'y');
+  page += "<span>#123</span>";
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern(
+      "(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*<span>#(\\d+)"));
+  ASSERT_TRUE(engine.Exec(page));
+  EXPECT_EQ(engine.Group(1), "Riverside parkrun");
+  EXPECT_EQ(engine.Group(2), "01/02/2025");
+  EXPECT_EQ(engine.Group(3), "123");
+}
+
+}  // namespace
+}  // namespace quorvel
