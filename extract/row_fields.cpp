@@ -10,8 +10,7 @@ namespace {
 
 // Gives `engine` the pattern and runs it on `cell`; true when it matched with
 // all `groups` capturing groups.
-bool MatchCell(RegexEngine& engine, std::string_view pattern, std::string_view cell,
-               int groups) {
+bool MatchCell(RegexEngine& engine, std::string_view pattern, std::string_view cell, int groups) {
   return engine.SetPattern(pattern) && engine.Exec(cell) && engine.GroupCount() == groups;
 }
 
@@ -63,8 +62,7 @@ bool ParseAgeCell(std::string_view cell, std::string& category, std::string& gra
   return true;
 }
 
-std::string FormatTime(std::string_view hours, std::string_view minutes,
-                       std::string_view seconds) {
+std::string FormatTime(std::string_view hours, std::string_view minutes, std::string_view seconds) {
   std::string text;
   if (!hours.empty()) {
     text.append(hours).append(":");

@@ -15,8 +15,7 @@ std::mt19937_64& Generator() {
   static std::mt19937_64 generator = [] {
     std::random_device device;
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<std::uint64_t>(ticks),
-                       static_cast<std::uint64_t>(device()),
+    std::seed_seq seed{static_cast<std::uint64_t>(ticks), static_cast<std::uint64_t>(device()),
                        static_cast<std::uint64_t>(device())};
     return std::mt19937_64(seed);
   }();

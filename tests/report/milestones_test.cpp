@@ -38,9 +38,9 @@ TEST(AddMilestone, SortsRunCountsIntoTheirTables) {
     EXPECT_EQ(milestones.at("count"), official ? 1 : 0) << label;
     EXPECT_EQ(milestones.at("unofficial"), official ? 0 : 1) << label;
     EXPECT_EQ(milestones.at("ready?"), true) << label;
-    EXPECT_EQ(milestones.at(c.table).dump(),
-              R"({"list":[{"name":"Ann SMITH","value":")" + std::string(c.run_count) +
-                  R"("}],"count":1,"ready?":true})")
+    EXPECT_EQ(milestones.at(c.table).dump(), R"({"list":[{"name":"Ann SMITH","value":")" +
+                                                 std::string(c.run_count) +
+                                                 R"("}],"count":1,"ready?":true})")
         << label;
   }
 }
