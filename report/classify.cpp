@@ -1,0 +1,205 @@
+#include "report/classify.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "extract/row_fields.h"
+#include "report/milestones.h"
+#include "util/handy.h"
+
+namespace quorvel {
+namespace {
+
+// The results rows' cell separator.
+constexpr char kSeparator = '\t';
+
+// Cell `number` (from 1) of a row; a cell the row lacks reads as empty.
+std::string_view Cell(std::string_view row, int number) {
+  for (int cell = 1; cell < number; ++cell) {
+    const auto separator = row.find(kSeparator);
+    if (separator == std::string_view::npos) {
+      return {};
+    }
+    row.remove_prefix(separator + 1);
+  }
+  return row.substr(0, row.find(kSeparator));
+}
+
+// True when `text` is a whole number in the 32-bit signed range: an optional
+// sign, then decimal digits only (no spaces, no other bases). The heading row
+// has no numeric position.
+bool IsPosition(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  // from_chars takes a leading "-" but not a "+".
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// The value of a clock field of at most two digits ("" reads as 0).
+int ClockField(std::string_view digits) {
+  int value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+  }
+  return value;
+}
+
+// What a results row tells about its finisher.
+struct Finisher {
+  std::string position;
+  std::string name, run_count;
+  std::string hours, minutes, seconds, note;
+  std::string category, grade;
+  bool junior = false;
+  std::string time;
+  // The finish time in seconds; -1 when the row has no readable time.
+  std::int64_t total_seconds = -1;
+};
+
+Finisher ReadFinisher(std::string_view row) {
+  Finisher f;
+  f.position = std::string(Cell(row, 1));
+  ParseNameCell(Cell(row, 2), f.name, f.run_count);
+  ParseTimeCell(Cell(row, 6), f.hours, f.minutes, f.seconds, f.note);
+  ParseAgeCell(Cell(row, 4), f.category, f.grade);
+  f.junior = f.category.starts_with('J');
+  if (!f.minutes.empty() && !f.seconds.empty()) {
+    const int hours = ClockField(f.hours);
+    const int minutes = ClockField(f.minutes);
+    const int seconds = ClockField(f.seconds);
+    if (hours <= 23 && minutes <= 59 && seconds <= 59) {
+      f.total_seconds = hours * 3600 + minutes * 60 + seconds;
+    } else {
+      // Beyond the clock only on a malformed page: the time cell counts as
+      // unreadable, note included, so the row enters no time statistic,
+      // no group that needs a time, and not the average.
+      f.hours.clear();
+      f.minutes.clear();
+      f.seconds.clear();
+      f.note.clear();
+    }
+  }
+  f.time = FormatTime(f.hours, f.minutes, f.seconds);
+  return f;
+}
+
+// `event_number` is absent when the context holds none.
+void AddStatistics(Context& context, const Finisher& f,
+                   const std::optional<std::string>& event_number) {
+  const auto add = [&](std::string_view statistic, std::string_view value) {
+    AddStat(context, f.name, statistic, value);
+  };
+  const auto clock = [&](std::string_view minutes, std::string_view seconds) {
+    return f.minutes == minutes && f.seconds == seconds;
+  };
+  if (f.position == f.run_count) {
+    add("placing_parkruns", Ordinal(std::string_view(f.position)));
+  }
+  if (event_number && f.position == *event_number && !f.name.empty()) {
+    add("placing_event", Ordinal(std::string_view(f.position)));
+  }
+  if (f.seconds == "00") {
+    add("minutes_no_seconds", f.time);
+  }
+  if (!f.seconds.empty() && f.minutes == f.seconds) {
+    add("minutes_match_seconds", f.time);
+  }
+  if (f.hours.empty() && f.seconds.size() == 2 && f.minutes.size() == 2 &&
+      f.minutes[0] == f.seconds[1] && f.minutes[1] == f.seconds[0]) {
+    add("palindrome", f.time);
+  }
+  if (clock("32", "10")) {
+    add("blast_off", f.time);
+  }
+  if (clock("43", "21")) {
+    add("blast_off", f.time);
+  }
+  if (clock("12", "34")) {
+    add("sequence", f.time);
+  }
+  if (clock("23", "45")) {
+    add("sequence", f.time);
+  }
+  if (clock("34", "56")) {
+    add("sequence", f.time);
+  }
+  if (f.grade.size() > 6 || f.grade.starts_with('8') || f.grade.starts_with('9')) {
+    add("age_grade", f.grade);
+  }
+}
+
+void AddGroups(Context& context, const Finisher& f) {
+  if (f.note.starts_with("New PB")) {
+    AddSummaryEntry(context, "pb", f.name, f.time);
+  }
+  if (f.note.starts_with("First Timer")) {
+    AddSummaryEntry(context, "first_timer", f.name, f.time);
+  }
+  if (f.run_count == "1") {
+    AddSummaryEntry(context, "first_parkrun", f.name, f.time);
+  }
+  if (f.run_count == "2") {
+    AddSummaryEntry(context, "second_parkrun", f.name, f.time);
+  }
+}
+
+}  // namespace
+
+bool ClassifyResults(const TextLines& rows, Context& context, std::string& message) {
+  std::int32_t participants = 0;
+  std::int32_t registered = 0;
+  std::int64_t total_seconds = 0;
+  // A copy: the additions below move the members of the root.
+  const auto found = context.find("event_number");
+  const std::optional<std::string> event_number =
+      found != context.end() && found->is_string()
+          ? std::optional<std::string>(found->get<std::string>())
+          : std::nullopt;
+
+  for (const auto& row : rows) {
+    if (!IsPosition(Cell(row, 1))) {
+      continue;
+    }
+    ++participants;
+    const Finisher finisher = ReadFinisher(row);
+    if (finisher.total_seconds >= 0) {
+      ++registered;
+      total_seconds += finisher.total_seconds;
+    }
+    AddStatistics(context, finisher, event_number);
+    AddGroups(context, finisher);
+    AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
+  }
+
+  if (participants == 0) {
+    message = "No participant data extracted.";
+    return false;
+  }
+  if (registered > 0) {
+    // The average to the nearest millisecond (a half rounds up), then cut to
+    // whole seconds.
+    const std::int64_t average_ms = (total_seconds * 2000 + registered) / (2 * registered);
+    const auto average = static_cast<int>(average_ms / 1000);
+    StoreMember(context, "average_time",
+                FormatTimeNumbers(average / 3600, average / 60 % 60, average % 60));
+  }
+  StoreMember(context, "participants", participants);
+  StoreMember(context, "registered_participants", registered);
+  return true;
+}
+
+}  // namespace quorvel

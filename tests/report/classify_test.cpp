@@ -1,0 +1,223 @@
+#include "report/classify.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+const char* const kHeading = "Position\tparkrunner\tGender\tAge Group\tClub\tTime";
+
+// A results row with the cells that are read; gender and club stay empty.
+std::string Row(const std::string& position, const std::string& parkrunner, const std::string& age,
+                const std::string& time) {
+  return position + "\t" + parkrunner + "\t\t" + age + "\t\t" + time;
+}
+
+Context EventContext() { return Context::parse(R"({"event_number":"112"})"); }
+
+// The entries of every statistic, in order: "palindrome=20:02 ...".
+std::string Statistics(const Context& context) {
+  std::string text;
+  if (!context.contains("stats")) {
+    return text;
+  }
+  for (const auto& [statistic, table] : context["stats"].items()) {
+    if (!table.is_object()) {
+      continue;
+    }
+    for (const auto& entry : table["list"]) {
+      text += (text.empty() ? "" : " ") + statistic + "=" + entry["value"].get<std::string>();
+    }
+  }
+  return text;
+}
+
+TEST(ClassifyResults, FailsWhenNoRowHasAPosition) {
+  const TextLines cases[] = {
+      {},
+      {kHeading},
+      {Row("", "Ann SMITH3 parkruns", "", "20:00"), Row("1st", "Bob LEE3 parkruns", "", "")},
+  };
+  for (const auto& rows : cases) {
+    Context context = EventContext();
+    std::string message;
+    EXPECT_FALSE(ClassifyResults(rows, context, message)) << LinesText(rows);
+    EXPECT_EQ(message, "No participant data extracted.") << LinesText(rows);
+    EXPECT_EQ(context, EventContext()) << LinesText(rows);
+  }
+}
+
+TEST(ClassifyResults, CountsRowsWhosePositionIsAWholeNumber) {
+  const std::pair<const char*, bool> cases[] = {
+      {"1", true},          {"+7", true},          {"-3", true},          {"0042", true},
+      {"2147483647", true}, {"-2147483648", true}, {"2147483648", false}, {"-2147483649", false},
+      {" 1", false},        {"1 ", false},         {"+", false},          {"+-1", false},
+      {"$1F", false},       {"0x1F", false},       {"1.5", false},        {"\xC2\xA0", false},
+  };
+  for (const auto& [position, counted] : cases) {
+    Context context = EventContext();
+    std::string message;
+    EXPECT_EQ(
+        ClassifyResults({Row(position, "Ann SMITH3 parkruns", "", "20:00")}, context, message),
+        counted)
+        << position;
+    EXPECT_EQ(context.value("participants", 0), counted ? 1 : 0) << position;
+  }
+}
+
+TEST(ClassifyResults, FillsTheContextRowByRow) {
+  const TextLines rows = {
+      kHeading,
+      Row("1", "Ann SMITH25 parkruns", "VW35-3981.34% age grade", "17:12New PB!"),
+      Row("2", "Bob JONES2 parkruns", "SM25-2970.00% age grade", "20:02First Timer!"),
+      // Unknown finishers have no other cells worth reading.
+      "3\tUnknown\t\xC2\xA0\t\xC2\xA0\t\xC2\xA0\t\xC2\xA0",
+      "4\tUnknown\t&nbsp;\t&nbsp;\t&nbsp;\t&nbsp;",
+      Row("5", "Cy LEE150 parkruns", "", "27:05"),
+      // Seconds beyond the clock: counted, but without a finish time.
+      Row("6", "Dee SHAW10 parkruns", "JW1051.20% age grade", "27:75New PB!"),
+  };
+  Context context = EventContext();
+  std::string message;
+  ASSERT_TRUE(ClassifyResults(rows, context, message));
+  EXPECT_EQ(context.dump(), Context::parse(R"({"event_number":"112",
+      "stats":{
+        "age_grade":{"list":[{"name":"Ann SMITH","value":"81.34%"}],"count":1,"ready?":true},
+        "placing_parkruns":{"list":[{"name":"Bob JONES","value":"2nd"}],"count":1,"ready?":true},
+        "count":3,"ready?":true,
+        "palindrome":{"list":[{"name":"Bob JONES","value":"20:02"}],"count":1,"ready?":true}},
+      "pb":{"list":[{"name":"Ann SMITH","value":"17:12"}],"count":1,"ready?":true},
+      "milestones":{
+        "25":{"list":[{"name":"Ann SMITH","value":"25"}],"count":1,"ready?":true},
+        "other":{"list":[{"name":"Cy LEE","value":"150"}],"count":1,"ready?":true},
+        "unofficial":1,
+        "10":{"list":[{"name":"Dee SHAW","value":"10"}],"count":1,"ready?":true},
+        "count":2,"ready?":true},
+      "first_timer":{"list":[{"name":"Bob JONES","value":"20:02"}],"count":1,"ready?":true},
+      "second_parkrun":{"list":[{"name":"Bob JONES","value":"20:02"}],"count":1,"ready?":true},
+      "average_time":"21:26","participants":6,"registered_participants":3})")
+                                .dump());
+}
+
+TEST(ClassifyResults, FindsTheStatisticsOfOneFinisher) {
+  struct Case {
+    const char* position;
+    const char* parkrunner;
+    const char* age;
+    const char* time;
+    const char* statistics;
+  };
+  const char* const ann = "Ann SMITH7 parkruns";
+  const char* const grade = "VW35-3965.00% age grade";
+  const Case cases[] = {
+      {"3", ann, grade, "44:44", "minutes_match_seconds=44:44 palindrome=44:44"},
+      {"3", ann, grade, "1:44:44", "minutes_match_seconds=1:44:44"},
+      {"3", ann, grade, "20:02", "palindrome=20:02"},
+      {"3", ann, grade, "30:00", "minutes_no_seconds=30:00"},
+      {"3", ann, grade, "1:05:00", "minutes_no_seconds=1:05:00"},
+      {"3", ann, grade, "00:00",
+       "minutes_no_seconds=00:00 minutes_match_seconds=00:00 palindrome=00:00"},
+      {"3", ann, grade, "32:10", "blast_off=32:10"},
+      {"3", ann, grade, "1:32:10", "blast_off=1:32:10"},
+      {"3", ann, grade, "43:21", "blast_off=43:21"},
+      {"3", ann, grade, "12:34", "sequence=12:34"},
+      {"3", ann, grade, "23:45New PB!", "sequence=23:45"},
+      {"3", ann, grade, "34:56", "sequence=34:56"},
+      {"3", ann, grade, "01:23", ""},
+      {"3", ann, grade, "45:56", ""},
+      {"25", "Ann SMITH25 parkruns", grade, "", "placing_parkruns=25th"},
+      {"1", "Ann SMITH1 parkrun", grade, "", "placing_parkruns=1st"},
+      {"112", ann, grade, "", "placing_event=112th"},
+      {"112", "Unknown", "", "", ""},
+      {"3", ann, "VW35-3979.99% age grade", "", ""},
+      {"3", ann, "VW35-3980.00% age grade", "", "age_grade=80.00%"},
+      {"3", ann, "VW35-3991.20% age grade", "", "age_grade=91.20%"},
+      {"3", ann, "VW35-39100.00% age grade", "", "age_grade=100.00%"},
+      // Minutes or seconds beyond the clock make the time unreadable.
+      {"3", ann, grade, "75:00", ""},
+      {"3", ann, grade, "44:60", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string row = Row(c.position, c.parkrunner, c.age, c.time);
+    Context context = EventContext();
+    std::string message;
+    ASSERT_TRUE(ClassifyResults({row}, context, message)) << row;
+    EXPECT_EQ(Statistics(context), c.statistics) << row;
+    if (context.contains("stats")) {
+      EXPECT_EQ(context["stats"]["ready?"], true) << row;
+    }
+  }
+}
+
+TEST(ClassifyResults, PutsTheLatestGroupMemberFirst) {
+  const TextLines rows = {
+      Row("3", "Ann SMITH7 parkruns", "", "20:10New PB!"),
+      Row("5", "Bob JONES1 parkrun", "", "21:10First Timer!"),
+      Row("6", "Cy LEE9 parkruns", "", "21:20Well done! New PB!"),
+      Row("8", "Dee SHAW12 parkruns", "", "22:00New PB!"),
+      Row("9", "Eve WEST1 parkrun", "", ""),
+      Row("10", "Fay GRAY2 parkruns", "", "1:05:10First Timer!"),
+      Row("11", "Gus HILL30 parkruns", "", "59:00First Timer!"),
+  };
+  Context context = EventContext();
+  std::string message;
+  ASSERT_TRUE(ClassifyResults(rows, context, message));
+  const std::pair<const char*, const char*> cases[] = {
+      {"pb", R"([{"name":"Dee SHAW","value":"22:00"},{"name":"Ann SMITH","value":"20:10"}])"},
+      {"first_timer", R"([{"name":"Gus HILL","value":"59:00"},)"
+                      R"({"name":"Fay GRAY","value":"1:05:10"},)"
+                      R"({"name":"Bob JONES","value":"21:10"}])"},
+      // A finisher without a time still counts by the run count.
+      {"first_parkrun",
+       R"([{"name":"Eve WEST","value":":"},{"name":"Bob JONES","value":"21:10"}])"},
+      {"second_parkrun", R"([{"name":"Fay GRAY","value":"1:05:10"}])"},
+  };
+  for (const auto& [table, list] : cases) {
+    EXPECT_EQ(context.at(table).at("list").dump(), list) << table;
+  }
+  EXPECT_EQ(context["participants"], 7);
+  EXPECT_EQ(context["registered_participants"], 6);
+}
+
+TEST(ClassifyResults, AveragesTheFinishTimes) {
+  struct Case {
+    TextLines times;
+    const char* average;  // nullptr: no average_time
+  };
+  const Case cases[] = {
+      {{"27:05"}, "27:05"},
+      {{"20:00", "24:00", "28:01"}, "24:00"},  // 4321 s over 3 is 1440.33 s
+      {{"20:00", ""}, "20:00"},
+      {{"20:00", "99:00"}, "20:00"},
+      {{"1:02:03"}, "1:02:03"},
+      {{"59:59", "1:00:03"}, "1:00:01"},
+      {{"", "24:00:00"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    TextLines rows;
+    for (const auto& time : c.times) {
+      rows.push_back(Row(std::to_string(rows.size() + 1), "Ann SMITH7 parkruns", "", time));
+    }
+    Context context = EventContext();
+    std::string message;
+    ASSERT_TRUE(ClassifyResults(rows, context, message)) << LinesText(c.times);
+    if (c.average == nullptr) {
+      EXPECT_FALSE(context.contains("average_time")) << LinesText(c.times);
+    } else {
+      EXPECT_EQ(context.value("average_time", ""), c.average) << LinesText(c.times);
+    }
+    EXPECT_EQ(context["participants"], static_cast<int>(c.times.size())) << LinesText(c.times);
+  }
+}
+
+TEST(ClassifyResults, NeedsNoEventNumber) {
+  Context context = Context::object();
+  std::string message;
+  ASSERT_TRUE(ClassifyResults({Row("7", "Ann SMITH7 parkruns", "", "")}, context, message));
+  EXPECT_EQ(Statistics(context), "placing_parkruns=7th");
+}
+
+}  // namespace
+}  // namespace quorvel
