@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/application.h"
@@ -26,17 +28,19 @@ class TArgumentSpec {
   std::string ShortOption() const;
   std::string LongOption() const;
 
-  // The option's line in the help: " -i, --input      Path to input HTML file".
+  // The option's line in the help: " -i, --input      Path to input HTML file";
+  // the long name is padded to ten characters and never cut.
   std::string UsageLine() const;
 };
 
 // A list of strings that keeps insertion order, compares without regard to
-// letter case and silently skips a string it already holds.
+// (ASCII) letter case and silently skips a string it already holds.
 class THashedStringList {
  public:
   void Add(const std::string& item);
   bool Contains(const std::string& item) const;
-  // The value of the entry "name=value" whose name equals `name` (any case).
+  // The value of the first entry "name=value" whose name equals `name` (any
+  // case): the text after its first "="; false, leaving `value`, when none.
   bool FindValue(const std::string& name, std::string& value) const;
   const std::vector<std::string>& Items() const { return items_; }
   std::size_t Count() const { return items_.size(); }
@@ -44,7 +48,8 @@ class THashedStringList {
 
  private:
   std::vector<std::string> items_;
-  std::vector<std::string> folded_;  // the items in lower case, sorted
+  std::unordered_set<std::string> folded_;                // every item, lower case
+  std::unordered_map<std::string, std::size_t> names_;  // lower-case name -> index
 };
 
 class TCommandLineParse {
@@ -52,8 +57,10 @@ class TCommandLineParse {
   explicit TCommandLineParse(TApplication& application, std::ostream& out = std::cout);
 
   // Reads the specification, records and validates the arguments, reports
-  // errors, and prints help, version or the debug listing when asked.
-  void Parse();
+  // errors, and prints help, version or the debug listing when asked. Returns
+  // false only when arguments were invalid and ContinueOnError is off; the
+  // debug listing is then skipped.
+  bool Parse();
 
   bool HasOption(const std::string& name) const;
   // Sets `value` to the option's recorded value ("" when none); returns HasOption.
@@ -63,7 +70,7 @@ class TCommandLineParse {
   // usage and option list; then asks the application to terminate.
   void ShowText(const std::string& resource_name);
   // Prints the listing of the specification, the options, the parameters and
-  // the validation errors.
+  // the validation errors. Changes nothing.
   void ShowDebugInfo();
 
   std::string ShortOptions;
@@ -78,6 +85,14 @@ class TCommandLineParse {
   TextLines TextBuffer;
 
  private:
+  // Whether some argument names `name`; the last such argument gives `value`.
+  bool FindOption(const std::string& name, std::string& value) const;
+  // Checks every argument; fills Params when `collect_params`. Returns the
+  // error texts joined by LF ("" when all are valid).
+  std::string Validate(bool collect_params);
+  // Writes every TextBuffer item followed by LF, then one LF more.
+  void PrintTextBuffer();
+
   TApplication& application_;
   std::ostream& out_;
 };
