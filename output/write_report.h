@@ -8,10 +8,11 @@
 
 namespace quorvel {
 
-// Writes `lines` as `output_path` with the extension ".html", made unique.
-// Then, when soffice is on PATH, converts it to .odt and that to .docx in the
-// same folder, deletes the .odt once the .docx exists and prints
-// "<docx> done" to `out`. Returns true with the HTML path in `message` once
+// Writes `lines` as `output_path` with the extension ".html", made unique
+// ("_00001" before the extension, counting up). Then, when soffice is on PATH,
+// converts it to .odt and that to .docx in the same folder, deletes the .odt
+// once the .docx exists and prints "<docx> done" to `out`; the draft's name is
+// then also chosen so that no .odt or .docx of that name exists beforehand. Returns true with the HTML path in `message` once
 // the HTML file exists; false with the error's text otherwise.
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
                  std::ostream& out = std::cout);

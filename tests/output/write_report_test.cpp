@@ -1,0 +1,186 @@
+#include "output/write_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fake converter of tests/fake-soffice, copied into `bin` so that its
+// mode does not depend on the checkout.
+void InstallFakeSoffice(const fs::path& bin) {
+  fs::create_directories(bin);
+  fs::copy_file(testing::SourceDir() / "tests/fake-soffice/soffice", bin / "soffice",
+                fs::copy_options::overwrite_existing);
+  fs::permissions(bin / "soffice", fs::perms::owner_all);
+}
+
+std::vector<std::string> FolderContent(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const TextLines kLines = {"<h1>Riverside parkrun</h1>", "", "<p>caf\xC3\xA9 &amp; tea</p>"};
+const char kText[] = "<h1>Riverside parkrun</h1>\n\n<p>caf\xC3\xA9 &amp; tea</p>\n";
+
+TEST(WriteReport, NamesTheDraftFromTheOutputPath) {
+  const struct {
+    const char* name;
+    std::vector<std::string> existing;
+    const char* output;
+    const char* draft;
+  } cases[] = {
+      {"free name", {}, "latestresults.html", "latestresults.html"},
+      {"taken name", {"latestresults.html"}, "latestresults.html", "latestresults_00001.html"},
+      {"two taken", {"r.html", "r_00001.html"}, "r.html", "r_00002.html"},
+      {"no extension", {}, "report", "report.html"},
+      {"document name", {"report.docx"}, "report.docx", "report.html"},
+      {"hidden name", {}, ".report", ".report.html"},
+      {"other extension", {}, "results.htm", "results.html"},
+  };
+  testing::ScopedTempDir empty_bin;
+  testing::ScopedEnv path("PATH", empty_bin.path().c_str());
+  for (const auto& c : cases) {
+    testing::ScopedTempDir dir;
+    for (const auto& name : c.existing) {
+      dir.Write(name, "earlier");
+    }
+    std::string message;
+    std::ostringstream out;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out)) << c.name;
+    EXPECT_EQ(message, (dir.path() / c.draft).string()) << c.name;
+    EXPECT_EQ(testing::ReadFile(dir.path() / c.draft), kText) << c.name;
+    EXPECT_EQ(out.str(), "") << c.name;
+    for (const auto& name : c.existing) {
+      EXPECT_EQ(testing::ReadFile(dir.path() / name), "earlier") << c.name;
+    }
+  }
+}
+
+TEST(WriteReport, ReportsAFileThatCannotBeWritten) {
+  testing::ScopedTempDir dir;
+  testing::ScopedEnv path("PATH", dir.path().c_str());
+  const auto output = dir.path() / "gone" / "report.html";
+  std::string message;
+  std::ostringstream out;
+  EXPECT_FALSE(WriteReport(kLines, output.string(), message, out));
+  EXPECT_EQ(message,
+            "Unable to create file \"" + output.string() + "\": No such file or directory");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
+  testing::ScopedTempDir bin;
+  InstallFakeSoffice(bin.path());
+  testing::ScopedTempDir dir;
+  const auto log = dir.path() / "soffice.log";
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", log.c_str());
+  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
+  fs::create_directory(dir.path() / "out");
+  const std::string folder = (dir.path() / "out").string() + "/";
+  std::ofstream(folder + "latestresults.html") << "the page";
+
+  std::string message;
+  std::ostringstream out;
+  ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out));
+
+  EXPECT_EQ(message, folder + "latestresults_00001.html");
+  EXPECT_EQ(testing::ReadFile(log),
+            "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
+                "latestresults_00001.html\n--\n"
+                "--convert-to\ndocx\n--outdir\n" +
+                folder + "\n" + folder + "latestresults_00001.odt\n--\n");
+  EXPECT_EQ(out.str(), folder + "latestresults_00001.docx done\n");
+  EXPECT_EQ(FolderContent(folder), (std::vector<std::string>{"latestresults.html",
+                                                             "latestresults_00001.docx",
+                                                             "latestresults_00001.html"}));
+}
+
+TEST(WriteReport, KeepsTheOdtWhenTheSecondConversionFails) {
+  testing::ScopedTempDir bin;
+  InstallFakeSoffice(bin.path());
+  testing::ScopedTempDir dir;
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
+  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", "docx");
+
+  std::string message;
+  std::ostringstream out;
+  EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out));
+  EXPECT_EQ(message, (dir.path() / "report.html").string());
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"report.html", "report.odt"}));
+}
+
+// soffice replaces documents without asking and the .odt is deleted after the
+// conversion, so an earlier document of the draft's name moves the draft on.
+TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
+  testing::ScopedTempDir bin;
+  InstallFakeSoffice(bin.path());
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
+  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
+  const struct {
+    const char* name;
+    std::vector<std::string> existing;
+    const char* output;
+    const char* draft;
+  } cases[] = {
+      {"edited document", {"report.docx"}, "report.docx", "report_00001"},
+      {"own odt", {"report.odt"}, "report.html", "report_00001"},
+      {"numbered ones", {"report.html", "report_00001.docx", "report_00002.odt"}, "report.html",
+       "report_00003"},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTempDir dir;
+    for (const auto& name : c.existing) {
+      dir.Write(name, "earlier");
+    }
+    std::string message;
+    std::ostringstream out;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out)) << c.name;
+    const std::string draft = (dir.path() / c.draft).string();
+    EXPECT_EQ(message, draft + ".html") << c.name;
+    EXPECT_EQ(out.str(), draft + ".docx done\n") << c.name;
+    for (const auto& name : c.existing) {
+      EXPECT_EQ(testing::ReadFile(dir.path() / name), "earlier") << c.name << " " << name;
+    }
+  }
+}
+
+// The installed LibreOffice, when there is one: it needs a user profile it can
+// write, so it gets a fresh HOME.
+TEST(WriteReport, ConvertsWithTheRealOfficeSuite) {
+  if (!fs::exists("/usr/bin/soffice")) {
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
+  testing::ScopedTempDir home;
+  testing::ScopedTempDir dir;
+  testing::ScopedEnv path("PATH", "/usr/bin:/bin");
+  testing::ScopedEnv home_name("HOME", home.path().c_str());
+
+  std::string message;
+  std::ostringstream out;
+  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "latestresults.html").string(), message, out));
+  const auto docx = dir.path() / "latestresults.docx";
+  EXPECT_EQ(out.str(), docx.string() + " done\n");
+  EXPECT_EQ(testing::ReadFile(docx).substr(0, 2), "PK");
+  EXPECT_EQ(FolderContent(dir.path()),
+            (std::vector<std::string>{"latestresults.docx", "latestresults.html"}));
+}
+
+}  // namespace
+}  // namespace quorvel
