@@ -38,7 +38,7 @@ bool AddSummaryList(Context& context, std::string_view table, TextLines& names);
 
 // Deals the entries of the root table `table` into "col1".."col3" with their
 // "colN_ready?" flags: one column up to 5 entries, two up to 8, then three.
-// Does nothing when the table is absent.
+// Does nothing when the table is absent or holds no entry.
 void SplitColumns(Context& context, std::string_view table);
 
 }  // namespace quorvel
