@@ -1,0 +1,498 @@
+#include "ui/dialog_form.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "test_support.h"
+#include "ui/button_faces.h"
+#include "ui/floating_memo.h"
+#include "ui/rounded_label.h"
+#include "ui/svg_button.h"
+#include "ui_tests.h"
+#include "util/resources.h"
+
+namespace quorvel::testing {
+namespace {
+
+using TButtonState = TSvgButton::TButtonState;
+
+const QString kNoFile = "[click to select file]";
+
+std::string ResourceFace(const char* key) {
+  TextLines faces;
+  LoadResourceLines("BUTTON-SVG", faces);
+  return FindButtonFace(faces, key);
+}
+
+// A dialog whose file dialogs and job the test answers.
+struct TDialogFixture {
+  explicit TDialogFixture(const std::string& input = "", const std::string& template_selector = "",
+                          const std::string& output = "")
+      : form("quorvel", input, template_selector, output) {
+    form.SetFileChooser([this](QWidget*, const TFileDialogSetup& dialog) {
+      asked.push_back(dialog);
+      return answer;
+    });
+    form.SetReportJobRunner([this](const std::string& in, const std::string& tmpl,
+                                   const std::string& out, std::string& message) {
+      jobs.push_back({in, tmpl, out});
+      if (during_job) {
+        during_job();
+      }
+      message = job_message;
+      return job_result;
+    });
+    form.show();
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    return form.findChild<T*>(name);
+  }
+  TRoundedLabel* Label(const char* name) { return Find<TRoundedLabel>(name); }
+  TSvgButton* Button(const char* name) { return Find<TSvgButton>(name); }
+
+  TDialogForm form;
+  std::optional<std::string> answer;
+  std::vector<TFileDialogSetup> asked;
+  std::vector<std::vector<std::string>> jobs;
+  std::function<void()> during_job;
+  bool job_result = true;
+  std::string job_message;
+};
+
+// The text the help window showed for an action, "" when none opened.
+QString HelpShownBy(const std::function<void()>& action) {
+  QString shown;
+  AnswerModal(action, [&](QWidget* window) {
+    if (auto* memo = window->findChild<QPlainTextEdit*>("Memo")) {
+      shown = memo->toPlainText();
+    }
+    window->close();
+  });
+  return shown;
+}
+
+QString ExpectedHelp(const char* resource) {
+  TextLines lines;
+  LoadResourceLines(resource, lines);
+  QString text;
+  for (const std::string& item : HelpTextItems("quorvel", lines)) {
+    text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(item);
+  }
+  return text;
+}
+
+class TDialogFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void FitsTheScreenWithAMargin_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QSize(1024, 686);
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(975, 731);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize(1024, 768);
+    QTest::newRow("just too narrow") << QSize(1075, 807) << QSize(1024, 768);
+    QTest::newRow("just wide enough") << QSize(1076, 807) << QSize(1024, 768);
+    QTest::newRow("just too low") << QSize(1920, 806) << QSize(1024, 768);
+    QTest::newRow("small") << QSize(800, 600) << QSize(762, 571);
+  }
+  void FitsTheScreenWithAMargin() {
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    QCOMPARE(DialogWindowSize(screen), window);
+  }
+
+  void PlacesItsComponents_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Image1") << "Image1" << QRect(0, 0, 1024, 768);
+    QTest::newRow("lblInstructions1") << "lblInstructions1" << QRect(20, 30, 984, 60);
+    QTest::newRow("lblSourceFile") << "lblSourceFile" << QRect(20, 90, 984, 50);
+    QTest::newRow("lblInstructions2") << "lblInstructions2" << QRect(20, 140, 984, 50);
+    QTest::newRow("lblOutputFile") << "lblOutputFile" << QRect(20, 190, 984, 50);
+    QTest::newRow("lblInstructions3") << "lblInstructions3" << QRect(20, 240, 984, 50);
+    QTest::newRow("lblTemplateFile") << "lblTemplateFile" << QRect(20, 290, 984, 60);
+    QTest::newRow("lblStatus1") << "lblStatus1" << QRect(20, 380, 984, 60);
+    QTest::newRow("lblStatus2") << "lblStatus2" << QRect(20, 440, 984, 230);
+    QTest::newRow("btnQuit") << "btnQuit" << QRect(20, 700, 48, 48);
+    QTest::newRow("btnHelp") << "btnHelp" << QRect(92, 700, 48, 48);
+    QTest::newRow("btnOK") << "btnOK" << QRect(956, 700, 48, 48);
+  }
+  void PlacesItsComponents() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TDialogFixture dialog;
+    dialog.form.resize(1024, 768);
+    QCOMPARE(dialog.Find<QWidget>(qPrintable(name))->geometry(), geometry);
+  }
+
+  void ShowsCaptionsAndHints_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    const QString results_hint =
+        "Save a copy of your event\u2019s latest results from:\n"
+        "[event web page]/results/latestresults/";
+    QTest::newRow("lblInstructions1")
+        << "lblInstructions1" << "Load a copy of your event\u2019s latest results" << results_hint;
+    QTest::newRow("lblSourceFile") << "lblSourceFile" << kNoFile
+                                   << "Click here to load your results file. [Ctrl+L]";
+    QTest::newRow("lblInstructions2") << "lblInstructions2"
+                                      << "Save draft event report to output file"
+                                      << "This is where you report will be saved.";
+    QTest::newRow("lblOutputFile")
+        << "lblOutputFile" << "AUTO"
+        << "Click here to set the file name for your draft report. [Ctrl+R]";
+    QTest::newRow("lblInstructions3")
+        << "lblInstructions3" << "Using report template"
+        << "If you don\u2019t select a template, \nthe built-in template will be used.";
+    QTest::newRow("lblTemplateFile") << "lblTemplateFile" << "AUTO"
+                                     << "Click here to select a template file. [Ctrl+T]";
+    QTest::newRow("lblStatus1") << "lblStatus1" << "Draft report produced:" << results_hint;
+    QTest::newRow("lblStatus2")
+        << "lblStatus2" << "..." << "Click here to set or change the location of your results file.";
+  }
+  void ShowsCaptionsAndHints() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    TDialogFixture dialog;
+    TRoundedLabel* label = dialog.Label(qPrintable(name));
+    QCOMPARE(label->Caption(), caption);
+    QCOMPARE(label->toolTip(), hint);
+    QCOMPARE(dialog.Button("btnQuit")->toolTip(), QString("Quit  [Esc]"));
+    QCOMPARE(dialog.Button("btnHelp")->toolTip(), QString("Info and help  [Ctrl+I]"));
+    QCOMPARE(dialog.Button("btnOK")->toolTip(), QString("Start  [Enter]"));
+    QCOMPARE(dialog.form.windowTitle(), QString("quorvel"));
+  }
+
+  // Names show bold green, unchanged; a missing one italic maroon. "AUTO"
+  // stands for an empty output path or template selector.
+  void PrefillsTheFileLabels_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("template_selector");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<bool>("source_chosen");
+    QTest::newRow("nothing named") << "" << "" << "" << QStringList{kNoFile, "AUTO", "AUTO"}
+                                   << false;
+    QTest::newRow("relative input unchanged")
+        << "pages/../latest.html" << "BUILTIN" << "out/report.html"
+        << QStringList{"pages/../latest.html", "out/report.html", "BUILTIN"} << true;
+  }
+  void PrefillsTheFileLabels() {
+    QFETCH(QString, input);
+    QFETCH(QString, template_selector);
+    QFETCH(QString, output);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, source_chosen);
+    TDialogFixture dialog(input.toStdString(), template_selector.toStdString(),
+                          output.toStdString());
+    const char* names[] = {"lblSourceFile", "lblOutputFile", "lblTemplateFile"};
+    for (int i = 0; i < 3; ++i) {
+      TRoundedLabel* label = dialog.Label(names[i]);
+      const bool named = captions[i] != kNoFile;
+      QCOMPARE(label->Caption(), captions[i]);
+      QCOMPARE(label->font().bold(), named);
+      QCOMPARE(label->font().italic(), !named);
+      QCOMPARE(label->TextColor(), named ? QColor(0, 128, 0) : QColor(128, 0, 0));
+    }
+    QCOMPARE(dialog.form.SourceChosen(), source_chosen);
+    QVERIFY(!dialog.Label("lblStatus1")->isVisible());
+    QVERIFY(!dialog.Label("lblStatus2")->isVisible());
+    QCOMPARE(dialog.Button("btnOK")->ShownFace(),
+             ResourceFace(source_chosen ? "ok" : "ok inactive"));
+  }
+
+  // The OK button turns green once a page is chosen and the pointer passes
+  // over it; the other buttons are coloured and grey while pressed.
+  void ButtonFacesFollowTheState() {
+    TDialogFixture dialog;
+    TSvgButton* ok = dialog.Button("btnOK");
+    for (const auto& [name, face, pressed] :
+         {std::tuple{"btnOK", "ok inactive", "ok inactive"},
+          std::tuple{"btnQuit", "quit", "quit inactive"},
+          std::tuple{"btnHelp", "info", "info inactive"}}) {
+      TSvgButton* button = dialog.Button(name);
+      QCOMPARE(button->ShownFace(), ResourceFace(face));
+      QCOMPARE(button->Face(TButtonState::kNormal), ResourceFace(face));
+      QCOMPARE(button->Face(TButtonState::kHover), ResourceFace(face));
+      QCOMPARE(button->Face(TButtonState::kPressed), ResourceFace(pressed));
+    }
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(dialog.jobs.empty());
+
+    dialog.answer = "/data/latest.html";
+    dialog.Label("lblSourceFile")->clicked();
+    QVERIFY(dialog.form.SourceChosen());
+    QCOMPARE(ok->Face(TButtonState::kNormal), ResourceFace("ok"));
+    QCOMPARE(ok->Face(TButtonState::kPressed), ResourceFace("ok inactive"));
+    QCOMPARE(ok->ShownFace(), ResourceFace("ok inactive"));
+    QTest::mousePress(ok, Qt::LeftButton);
+    QCOMPARE(ok->ShownFace(), ResourceFace("ok inactive"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(ok, &leave);
+    QCOMPARE(ok->ShownFace(), ResourceFace("ok"));
+  }
+
+  void ChoosesFilesThroughItsDialogs_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("source") << "lblSourceFile" << "Open 'latest results' file" << false;
+    QTest::newRow("output") << "lblOutputFile" << "Save draft report file to" << true;
+    QTest::newRow("template") << "lblTemplateFile" << "Open template file" << false;
+  }
+  void ChoosesFilesThroughItsDialogs() {
+    QFETCH(QString, label);
+    QFETCH(QString, title);
+    QFETCH(bool, save);
+    TDialogFixture dialog("given.html", "", "");
+    TRoundedLabel* file_label = dialog.Label(qPrintable(label));
+    const QString before = file_label->Caption();
+
+    // Cancelling changes nothing.
+    dialog.Label(qPrintable(label))->clicked();
+    QCOMPARE(file_label->Caption(), before);
+
+    dialog.answer = "/data/sub/../chosen.html";
+    dialog.Label(qPrintable(label))->clicked();
+    QCOMPARE(file_label->Caption(), QString("/data/chosen.html"));
+    QVERIFY(file_label->font().bold());
+    dialog.answer.reset();
+    dialog.Label(qPrintable(label))->clicked();
+
+    QCOMPARE(dialog.asked.size(), std::size_t{3});
+    QCOMPARE(QString::fromStdString(dialog.asked[0].title), title);
+    QCOMPARE(dialog.asked[0].save, save);
+    // Each dialog remembers the file chosen last.
+    QCOMPARE(dialog.asked[2].file_name, std::string("/data/chosen.html"));
+
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QCOMPARE(dialog.jobs.size(), std::size_t{1});
+    const std::vector<std::string> expected = {
+        label == "lblSourceFile" ? "/data/chosen.html" : "given.html",
+        label == "lblTemplateFile" ? "/data/chosen.html" : "",
+        label == "lblOutputFile" ? "/data/chosen.html" : ""};
+    QCOMPARE(dialog.jobs[0], expected);
+  }
+
+  void ChoosingASourceClearsTheLastOutcome() {
+    TDialogFixture dialog("given.html");
+    dialog.job_message = "/data/given.html.html\n";
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    dialog.answer = "/data/next.html";
+    dialog.Label("lblSourceFile")->clicked();
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString());
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(), QString());
+    QVERIFY(dialog.Label("lblStatus1")->isVisible());
+  }
+
+  void KeysTriggerActions_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("action");
+    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "job";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << "job";
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << "job";
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << "closed";
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << "closed";
+    QTest::newRow("Ctrl+Shift+Q") << int(Qt::Key_Q) << (ctrl | Qt::ShiftModifier) << "closed";
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << "Open 'latest results' file";
+    QTest::newRow("Ctrl+Alt+L") << int(Qt::Key_L) << (ctrl | Qt::AltModifier)
+                                << "Open 'latest results' file";
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << "Save draft report file to";
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << "Open template file";
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl << "help";
+    QTest::newRow("L alone") << int(Qt::Key_L) << Qt::KeyboardModifiers() << "nothing";
+    QTest::newRow("Q alone") << int(Qt::Key_Q) << Qt::KeyboardModifiers() << "nothing";
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "nothing";
+  }
+  void KeysTriggerActions() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, action);
+    TDialogFixture dialog("given.html");
+    const QString help = HelpShownBy(
+        [&] { QTest::keyClick(&dialog.form, Qt::Key(key), modifiers); });
+    QStringList happened;
+    if (!dialog.jobs.empty()) {
+      happened << "job";
+    }
+    if (!dialog.form.isVisible()) {
+      happened << "closed";
+    }
+    for (const TFileDialogSetup& asked : dialog.asked) {
+      happened << QString::fromStdString(asked.title);
+    }
+    if (!help.isEmpty()) {
+      QCOMPARE(help, ExpectedHelp("HELP-TEXT"));
+      happened << "help";
+    }
+    QCOMPARE(happened.join(", "), action == "nothing" ? QString() : action);
+  }
+
+  // Right-clicking the info button shows the templates help, any other
+  // button the general help.
+  void HelpButtonShowsHelpTexts_data() {
+    QTest::addColumn<Qt::MouseButton>("mouse_button");
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("left") << Qt::LeftButton << "HELP-TEXT";
+    QTest::newRow("right") << Qt::RightButton << "HELP-TEXT-TEMPLATES";
+    QTest::newRow("middle") << Qt::MiddleButton << "HELP-TEXT";
+  }
+  void HelpButtonShowsHelpTexts() {
+    QFETCH(Qt::MouseButton, mouse_button);
+    QFETCH(QString, resource);
+    if (!FindResource(resource.toStdString())) {
+      QSKIP("the program holds no such help text");
+    }
+    TDialogFixture dialog;
+    const QString shown =
+        HelpShownBy([&] { QTest::mouseClick(dialog.Button("btnHelp"), mouse_button); });
+    QCOMPARE(shown, ExpectedHelp(qPrintable(resource)));
+    QVERIFY(shown.startsWith("quorvel\n\n"));
+    QVERIFY(shown.endsWith("\n\n\n[Esc to close this window]"));
+  }
+
+  void HelpForAMissingResourceShowsNothing() {
+    TDialogFixture dialog;
+    QVERIFY(!AnswerModal([&] { dialog.form.ShowHelpText("NO-SUCH-HELP"); },
+                         [](QWidget* window) { window->close(); }));
+  }
+
+  void MouseRunsAndQuits() {
+    TDialogFixture dialog("given.html");
+    QTest::mouseClick(dialog.Button("btnOK"), Qt::LeftButton);
+    QCOMPARE(dialog.jobs.size(), std::size_t{1});
+    QTest::mouseClick(dialog.Button("btnQuit"), Qt::RightButton);
+    QVERIFY(dialog.form.isVisible());
+    QTest::mouseClick(dialog.Button("btnQuit"), Qt::LeftButton);
+    QVERIFY(!dialog.form.isVisible());
+  }
+
+  void ShowsTheJobOutcome_data() {
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("success") << true << "/data/a.html\n/data/b.html\n" << "Output produced:";
+    QTest::newRow("failure") << false << "Not found: given.html" << "Problem:";
+  }
+  void ShowsTheJobOutcome() {
+    QFETCH(bool, result);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    TDialogFixture dialog("given.html");
+    dialog.job_result = result;
+    dialog.job_message = message.toStdString();
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(), status);
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(), message);
+    QVERIFY(dialog.Label("lblStatus1")->isVisible());
+    QVERIFY(dialog.Label("lblStatus2")->isVisible());
+    QVERIFY(!dialog.form.Busy());
+    // The coloured faces come back to the slots; the grey ones stay shown
+    // until the pointer passes.
+    QCOMPARE(dialog.Button("btnQuit")->Face(TButtonState::kNormal), ResourceFace("quit"));
+    QCOMPARE(dialog.Button("btnQuit")->ShownFace(), ResourceFace("quit inactive"));
+    if (result) {
+      const QStringList lines = dialog.Label("lblStatus2")->VisibleLines();
+      QCOMPARE(lines, (QStringList{"/data/a.html", "/data/b.html"}));
+    }
+  }
+
+  // While the job runs the window shows "Working…" and grey buttons, and
+  // every action is ignored.
+  void IgnoresEverythingWhileBusy() {
+    TDialogFixture dialog("given.html");
+    dialog.answer = "/data/other.html";
+    QStringList seen;
+    bool help_opened = true;
+    dialog.during_job = [&] {
+      QVERIFY(dialog.form.Busy());
+      seen << dialog.Label("lblStatus1")->Caption() << dialog.Label("lblStatus2")->Caption();
+      QVERIFY(dialog.Label("lblStatus1")->isVisible());
+      for (const auto& [name, face] : {std::pair{"btnOK", "ok inactive"},
+                                       std::pair{"btnQuit", "quit inactive"},
+                                       std::pair{"btnHelp", "info inactive"}}) {
+        TSvgButton* button = dialog.Button(name);
+        QCOMPARE(button->ShownFace(), ResourceFace(face));
+        for (const auto state : {TButtonState::kNormal, TButtonState::kHover,
+                                 TButtonState::kPressed}) {
+          QCOMPARE(button->Face(state), ResourceFace(face));
+        }
+      }
+      dialog.form.btnOKClick();
+      dialog.form.btnQuitClick();
+      dialog.form.lblSourceFileClick();
+      dialog.form.lblOutputFileClick();
+      dialog.form.lblTemplateFileClick();
+      for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(&dialog.form, Qt::Key(key));
+      }
+      QTest::keyClick(&dialog.form, Qt::Key_Q, Qt::ControlModifier);
+      help_opened = AnswerModal(
+          [&] {
+            dialog.form.btnHelpMouseUp(Qt::LeftButton);
+            QTest::keyClick(&dialog.form, Qt::Key_I, Qt::ControlModifier);
+          },
+          [](QWidget* window) { window->close(); });
+    };
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QCOMPARE(seen, (QStringList{"Working\u2026", ""}));
+    QCOMPARE(dialog.jobs.size(), std::size_t{1});
+    QVERIFY(dialog.asked.empty());
+    QVERIFY(!help_opened);
+    QVERIFY(dialog.form.isVisible());
+  }
+
+  // The real job on a sample page: the draft is written beside the chosen
+  // output and its path shown.
+  void RunsTheReportJob() {
+    const std::filesystem::path pages = SharedDir() / "pages";
+    if (SharedDir().empty() || !std::filesystem::exists(pages / "p007-oldmill.html")) {
+      QSKIP("no sample pages");
+    }
+    ScopedTempDir folder;
+    const std::filesystem::path page = folder.path() / "latest.html";
+    std::filesystem::copy_file(pages / "p007-oldmill.html", page);
+    const std::filesystem::path report_template =
+        folder.Write("template.html", "<html><body>Report</body></html>\n");
+    ScopedEnv no_converter("PATH", folder.path().c_str());
+    TDialogForm form("quorvel", page.string(), report_template.string(), "");
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Return);
+    auto* status = form.findChild<TRoundedLabel*>("lblStatus1");
+    auto* message = form.findChild<TRoundedLabel*>("lblStatus2");
+    QVERIFY2(status->Caption() == "Output produced:", qPrintable(message->Caption()));
+    QVERIFY2(message->Caption().endsWith(".html\n"), qPrintable(message->Caption()));
+    const std::string draft = message->Caption().chopped(1).toStdString();
+    QCOMPARE(std::filesystem::path(draft).parent_path(), folder.path());
+    QVERIFY(std::filesystem::is_regular_file(draft));
+
+    std::filesystem::remove(page);
+    QTest::keyClick(&form, Qt::Key_Return);
+    QCOMPARE(status->Caption(), QString("Problem:"));
+    QCOMPARE(message->Caption(), QString::fromStdString("Not found: " + page.string()));
+  }
+};
+
+}  // namespace
+
+int RunDialogFormTests(int argc, char** argv) {
+  TDialogFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace quorvel::testing
+
+#include "dialog_form_test.moc"

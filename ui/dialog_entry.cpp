@@ -1,0 +1,98 @@
+#include "ui/dialog_entry.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "ui/dialog_form.h"
+#include "util/resources.h"
+
+namespace quorvel {
+
+namespace {
+
+// While the toolkit starts, its messages wait here: a start that fails
+// (no display) ends in a fatal message, and the user then reads one line of
+// ours instead of the toolkit's diagnostics.
+struct THeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+
+struct TStartMessages {
+  QtMessageHandler previous = nullptr;
+  std::vector<THeldMessage> held;
+  std::string failure_line;
+};
+TStartMessages* start_messages = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::cout.flush();
+    std::cerr << start_messages->failure_line << std::endl;
+    std::_Exit(1);
+  }
+  start_messages->held.push_back(
+      {type, context.category != nullptr ? context.category : "default", text});
+}
+
+// Hands the messages of a successful start to the usual handler.
+void ReleaseStartMessages(TStartMessages& messages) {
+  qInstallMessageHandler(messages.previous);
+  for (const THeldMessage& message : messages.held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+    qt_message_output(message.type, context, message.text);
+  }
+  messages.held.clear();
+}
+
+QIcon AppIcon() {
+  const auto png = FindResource("APP-ICON");
+  if (!png) {
+    return QIcon();
+  }
+  QPixmap picture;
+  picture.loadFromData(reinterpret_cast<const uchar*>(png->data()),
+                       static_cast<uint>(png->size()), "PNG");
+  return QIcon(picture);
+}
+
+}  // namespace
+
+int RunDialog(TApplication& application) {
+  // The command line has been read already: the toolkit gets only the
+  // program's name, so that none of its own options is taken from it.
+  std::string program = application.ParamStr(0);
+  char* arguments[] = {program.data(), nullptr};
+  int argument_count = 1;
+
+  TStartMessages messages;
+  messages.failure_line = application.Title() +
+                          ": cannot connect to the display for the dialog; name a results page "
+                          "to run without it: " +
+                          application.ExeName() + " PAGE.html";
+  start_messages = &messages;
+  messages.previous = qInstallMessageHandler(HoldStartMessage);
+  QApplication toolkit(argument_count, arguments);
+  ReleaseStartMessages(messages);
+  start_messages = nullptr;
+
+  const QString title = QString::fromStdString(application.Title());
+  QApplication::setApplicationName(title);
+  QApplication::setDesktopFileName(title);
+  QApplication::setWindowIcon(AppIcon());
+
+  TDialogForm DialogForm(application.Title());
+  DialogForm.show();
+  DialogForm.activateWindow();
+  toolkit.exec();
+  return 0;
+}
+
+}  // namespace quorvel

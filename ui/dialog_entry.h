@@ -1,0 +1,13 @@
+// The way into the dialog window from the program's start.
+#pragma once
+
+#include "app/application.h"
+
+namespace quorvel {
+
+// Starts the widget toolkit, opens the main dialog prefilled from the command
+// line and runs it until it closes; returns the exit status: 0, or 1 with one
+// line on standard error when no display can be reached.
+int RunDialog(TApplication& application);
+
+}  // namespace quorvel

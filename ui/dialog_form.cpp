@@ -1,0 +1,433 @@
+#include "ui/dialog_form.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/main_dialog_unit.h"
+#include "output/report_job.h"
+#include "ui/button_faces.h"
+#include "ui/floating_memo.h"
+#include "ui/rounded_label.h"
+#include "ui/stretched_picture.h"
+#include "ui/svg_button.h"
+#include "util/resources.h"
+
+namespace quorvel {
+
+namespace {
+
+using TButtonState = TSvgButton::TButtonState;
+using TSquareCorners = TRoundedLabel::TSquareCorners;
+using TTextPlacement = TRoundedLabel::TTextPlacement;
+
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
+constexpr double kScreenMargin = 1.05;
+constexpr int kEdge = 20;          // labels and buttons keep this far from the sides
+constexpr int kButtonSize = 48;
+constexpr int kButtonGap = 24;     // between the quit and help buttons
+constexpr int kOKBottomGap = 20;   // below the OK button
+constexpr int kStatusGap = 30;     // above the status labels and above the OK button
+
+const QString kNoFile = "[click to select file]";
+const QColor kFileColor(0, 128, 0);
+const QColor kNoFileColor(128, 0, 0);
+// The hint that the instructions and the first status label share.
+const QString kResultsHint =
+    "Save a copy of your event\u2019s latest results from:\n"
+    "[event web page]/results/latestresults/";
+
+int FitSide(int side, int screen_side) {
+  return side * kScreenMargin > screen_side
+             ? static_cast<int>(std::lround(screen_side / kScreenMargin))
+             : side;
+}
+
+QScreen* ScreenOf(const QWidget* widget) {
+  return widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+}
+
+// "Full, expanded" as the dialogs report a choice: absolute and without "."
+// or ".." components; symbolic links stay.
+std::string ExpandFileName(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const TFileDialogSetup& setup) {
+  QFileDialog dialog(parent, QString::fromStdString(setup.title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The filter names show without their patterns; "*.*" matches every file,
+  // with or without a full stop, as users expect of "All files".
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters({"Web Page (*.HTML) (*.html *.htm)", "All files (*.*) (*)"});
+  dialog.setViewMode(QFileDialog::Detail);
+  if (setup.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!setup.file_name.empty()) {
+    dialog.selectFile(QString::fromStdString(setup.file_name));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().front().toStdString();
+}
+
+bool RunJobFromDialog(const std::string& input, const std::string& template_selector,
+                      const std::string& output, std::string& message) {
+  JobOptions options;
+  options.debug = CommandLine && CommandLine->HasOption("debug");
+  return RunReportJob(input, template_selector, output, message, options);
+}
+
+TRoundedLabel* NewLabel(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint, const QMargins& spacing) {
+  auto* label = new TRoundedLabel(parent);
+  label->setObjectName(name);
+  label->SetCaption(caption);
+  label->setToolTip(hint);
+  label->SetSpacing(spacing);
+  return label;
+}
+
+void SetBold(QWidget* widget) {
+  QFont font = widget->font();
+  font.setBold(true);
+  widget->setFont(font);
+}
+
+TSvgButton* NewButton(QWidget* parent, const char* name, const QString& hint) {
+  auto* button = new TSvgButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->resize(kButtonSize, kButtonSize);
+  return button;
+}
+
+// Sets every face of `button`; the shown face last, so that its redraw finds
+// the new slots.
+void SetAllFaces(TSvgButton* button, const std::string& face) {
+  button->SetFace(TButtonState::kNormal, face);
+  button->SetFace(TButtonState::kHover, face);
+  button->SetFace(TButtonState::kPressed, face);
+  button->SetShownFace(face);
+}
+
+void SetStateFaces(TSvgButton* button, const std::string& face, const std::string& pressed) {
+  button->SetFace(TButtonState::kNormal, face);
+  button->SetFace(TButtonState::kHover, face);
+  button->SetFace(TButtonState::kPressed, pressed);
+}
+
+}  // namespace
+
+QSize DialogWindowSize(const QSize& screen) {
+  return QSize(FitSide(kDesignWidth, screen.width()), FitSide(kDesignHeight, screen.height()));
+}
+
+TDialogForm::TDialogForm(std::string title, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), title_(std::move(title)) {
+  std::string input, template_selector, output;
+  GetCommandLineValues(input, template_selector, output);
+  FormCreate(input, template_selector, output);
+}
+
+TDialogForm::TDialogForm(std::string title, const std::string& input,
+                         const std::string& template_selector, const std::string& output,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), title_(std::move(title)) {
+  FormCreate(input, template_selector, output);
+}
+
+TDialogForm::~TDialogForm() = default;
+
+void TDialogForm::SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
+
+void TDialogForm::SetReportJobRunner(TReportJobRunner runner) { job_runner_ = std::move(runner); }
+
+void TDialogForm::CreateComponents() {
+  setObjectName("DialogForm");
+  setWindowTitle(QString::fromStdString(title_));
+  setFocusPolicy(Qt::StrongFocus);
+
+  Image1 = new TStretchedPicture(this);
+  Image1->setObjectName("Image1");
+  if (const auto jpeg = FindResource("DIALOG-BACKGROUND")) {
+    QPixmap picture;
+    picture.loadFromData(reinterpret_cast<const uchar*>(jpeg->data()),
+                         static_cast<uint>(jpeg->size()), "JPG");
+    Image1->SetPicture(picture);
+  }
+
+  lblInstructions1 = NewLabel(this, "lblInstructions1",
+                              "Load a copy of your event\u2019s latest results", kResultsHint,
+                              QMargins(20, 30, 20, 5));
+  lblSourceFile = NewLabel(this, "lblSourceFile", kNoFile,
+                           "Click here to load your results file. [Ctrl+L]",
+                           QMargins(40, 5, 20, 10));
+  lblInstructions2 = NewLabel(this, "lblInstructions2", "Save draft event report to output file",
+                              "This is where you report will be saved.", QMargins(20, 10, 20, 5));
+  lblOutputFile = NewLabel(this, "lblOutputFile", kNoFile,
+                           "Click here to set the file name for your draft report. [Ctrl+R]",
+                           QMargins(40, 5, 20, 10));
+  lblInstructions3 = NewLabel(
+      this, "lblInstructions3", "Using report template",
+      "If you don\u2019t select a template, \nthe built-in template will be used.",
+      QMargins(20, 10, 20, 5));
+  lblTemplateFile = NewLabel(this, "lblTemplateFile", kNoFile,
+                             "Click here to select a template file. [Ctrl+T]",
+                             QMargins(40, 5, 20, 10));
+  lblStatus1 = NewLabel(this, "lblStatus1", "Draft report produced:", kResultsHint,
+                        QMargins(20, 20, 20, 10));
+  lblStatus2 = NewLabel(this, "lblStatus2", "...",
+                        "Click here to set or change the location of your results file.",
+                        QMargins(40, 10, 20, 20));
+
+  lblInstructions1->SetSquareCorners(TSquareCorners::kBottom);
+  lblStatus1->SetSquareCorners(TSquareCorners::kBottom);
+  lblTemplateFile->SetSquareCorners(TSquareCorners::kTop);
+  lblStatus2->SetSquareCorners(TSquareCorners::kTop);
+  for (TRoundedLabel* label : {lblInstructions1, lblInstructions2, lblInstructions3, lblStatus1}) {
+    SetBold(label);
+    label->SetPlacement(TTextPlacement::kBottomLeft);
+  }
+  for (TRoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile, lblStatus2}) {
+    label->SetPlacement(TTextPlacement::kTopLeft);
+    label->SetEllipsis(true);
+  }
+  for (TRoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile}) {
+    SetFileLabel("", label);
+  }
+  SetBold(lblStatus2);
+
+  btnQuit = NewButton(this, "btnQuit", "Quit  [Esc]");
+  btnHelp = NewButton(this, "btnHelp", "Info and help  [Ctrl+I]");
+  btnOK = NewButton(this, "btnOK", "Start  [Enter]");
+
+  OpenDialogSource.title = "Open 'latest results' file";
+  SaveDialogOutput.title = "Save draft report file to";
+  SaveDialogOutput.save = true;
+  OpenDialogTemplate.title = "Open template file";
+
+  connect(lblSourceFile, &TRoundedLabel::clicked, this, &TDialogForm::lblSourceFileClick);
+  connect(lblOutputFile, &TRoundedLabel::clicked, this, &TDialogForm::lblOutputFileClick);
+  connect(lblTemplateFile, &TRoundedLabel::clicked, this, &TDialogForm::lblTemplateFileClick);
+  connect(btnOK, &TSvgButton::clicked, this, &TDialogForm::btnOKClick);
+  connect(btnQuit, &TSvgButton::clicked, this, &TDialogForm::btnQuitClick);
+  connect(btnHelp, &TSvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
+}
+
+void TDialogForm::FormCreate(const std::string& input, const std::string& template_selector,
+                             const std::string& output) {
+  chooser_ = ChooseWithQtDialog;
+  job_runner_ = RunJobFromDialog;
+  CreateComponents();
+
+  FBusy = false;
+  FButtonSVG.clear();
+  OpenDialogSource.file_name = input;
+  SetFileLabel(input, lblSourceFile);
+  SaveDialogOutput.file_name = output;
+  SetFileLabel(output.empty() ? "AUTO" : output, lblOutputFile);
+  OpenDialogTemplate.file_name = template_selector;
+  SetFileLabel(template_selector.empty() ? "AUTO" : template_selector, lblTemplateFile);
+  FSourceChosen = !OpenDialogSource.file_name.empty();
+  if (LoadResourceLines("BUTTON-SVG", FButtonSVG)) {
+    UpdateButtonFaces();
+  }
+
+  const QRect screen = ScreenOf(this)->geometry();
+  resize(DialogWindowSize(screen.size()));
+  move(screen.center() - rect().center());
+  LayOut();
+  lblStatus1->hide();
+  lblStatus2->hide();
+}
+
+void TDialogForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TDialogForm::LayOut() {
+  const int label_width = width() - 2 * kEdge;
+  Image1->setGeometry(rect());
+  int top = 30;
+  const auto place = [&](TRoundedLabel* label, int height) {
+    label->setGeometry(kEdge, top, label_width, height);
+    top += height;
+  };
+  place(lblInstructions1, 60);
+  place(lblSourceFile, 50);
+  place(lblInstructions2, 50);
+  place(lblOutputFile, 50);
+  place(lblInstructions3, 50);
+  place(lblTemplateFile, 60);
+  top += kStatusGap;
+  place(lblStatus1, 60);
+
+  const int button_top = height() - kButtonSize - kOKBottomGap;
+  btnOK->move(width() - kEdge - kButtonSize, button_top);
+  btnQuit->move(kEdge, button_top);
+  btnHelp->move(kEdge + kButtonSize + kButtonGap, button_top);
+  place(lblStatus2, std::max(0, button_top - kStatusGap - top));
+}
+
+void TDialogForm::SetFileLabel(const std::string& name, TRoundedLabel* label) {
+  QFont font = label->font();
+  font.setBold(!name.empty());
+  font.setItalic(name.empty());
+  label->setFont(font);
+  label->SetTextColor(name.empty() ? kNoFileColor : kFileColor);
+  label->SetCaption(name.empty() ? kNoFile : QString::fromStdString(name));
+}
+
+void TDialogForm::UpdateButtonFaces() {
+  if (FBusy) {
+    SetAllFaces(btnOK, FindButtonFace(FButtonSVG, "ok inactive"));
+    SetAllFaces(btnQuit, FindButtonFace(FButtonSVG, "quit inactive"));
+    SetAllFaces(btnHelp, FindButtonFace(FButtonSVG, "info inactive"));
+    // The job runs without the event loop: paint now, status texts included.
+    repaint();
+    return;
+  }
+  SetStateFaces(btnOK, FindButtonFace(FButtonSVG, FSourceChosen ? "ok" : "ok inactive"),
+                FindButtonFace(FButtonSVG, "ok inactive"));
+  SetStateFaces(btnQuit, FindButtonFace(FButtonSVG, "quit"),
+                FindButtonFace(FButtonSVG, "quit inactive"));
+  SetStateFaces(btnHelp, FindButtonFace(FButtonSVG, "info"),
+                FindButtonFace(FButtonSVG, "info inactive"));
+  btnOK->show();
+  btnQuit->show();
+  btnHelp->show();
+}
+
+bool TDialogForm::ChooseFile(TFileDialogSetup& dialog) {
+  const std::optional<std::string> chosen = chooser_(this, dialog);
+  if (!chosen || chosen->empty()) {
+    return false;
+  }
+  dialog.file_name = ExpandFileName(*chosen);
+  return true;
+}
+
+void TDialogForm::lblSourceFileClick() {
+  if (FBusy || !ChooseFile(OpenDialogSource)) {
+    return;
+  }
+  SetFileLabel(OpenDialogSource.file_name, lblSourceFile);
+  lblStatus1->SetCaption("");
+  lblStatus2->SetCaption("");
+  FSourceChosen = true;
+  UpdateButtonFaces();
+}
+
+void TDialogForm::lblOutputFileClick() {
+  if (FBusy || !ChooseFile(SaveDialogOutput)) {
+    return;
+  }
+  SetFileLabel(SaveDialogOutput.file_name, lblOutputFile);
+}
+
+void TDialogForm::lblTemplateFileClick() {
+  if (FBusy || !ChooseFile(OpenDialogTemplate)) {
+    return;
+  }
+  SetFileLabel(OpenDialogTemplate.file_name, lblTemplateFile);
+}
+
+void TDialogForm::btnOKClick() {
+  if (!FSourceChosen || FBusy) {
+    return;
+  }
+  lblStatus1->SetCaption("Working\u2026");
+  lblStatus2->SetCaption("");
+  lblStatus1->show();
+  lblStatus2->show();
+  FBusy = true;
+  UpdateButtonFaces();
+
+  std::string message;
+  const bool ok = job_runner_(OpenDialogSource.file_name, OpenDialogTemplate.file_name,
+                              SaveDialogOutput.file_name, message);
+  lblStatus1->SetCaption(ok ? "Output produced:" : "Problem:");
+  lblStatus2->SetCaption(QString::fromStdString(message));
+  FBusy = false;
+  UpdateButtonFaces();
+}
+
+void TDialogForm::btnQuitClick() {
+  if (FBusy) {
+    return;
+  }
+  close();
+}
+
+void TDialogForm::btnHelpMouseUp(Qt::MouseButton button) {
+  ShowHelpText(button == Qt::RightButton ? "HELP-TEXT-TEMPLATES" : "HELP-TEXT");
+}
+
+void TDialogForm::ShowHelpText(const std::string& resource_name) {
+  TextLines lines;
+  if (FBusy || !LoadResourceLines(resource_name, lines)) {
+    return;
+  }
+  ShowFloatingMemo(HelpTextItems(title_, lines), this);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      btnOKClick();
+      break;
+    case Qt::Key_Escape:
+      btnQuitClick();
+      break;
+    case Qt::Key_I:
+      if (ctrl) {
+        ShowHelpText("HELP-TEXT");
+      }
+      break;
+    case Qt::Key_L:
+      if (ctrl) {
+        lblSourceFileClick();
+      }
+      break;
+    case Qt::Key_Q:
+      if (ctrl) {
+        btnQuitClick();
+      }
+      break;
+    case Qt::Key_R:
+      if (ctrl) {
+        lblOutputFileClick();
+      }
+      break;
+    case Qt::Key_T:
+      if (ctrl) {
+        lblTemplateFileClick();
+      }
+      break;
+    default:
+      break;
+  }
+  // The key goes on to the usual handling.
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,162 @@
+#include "ui/rounded_label.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+QPainterPath PanelPath(const QRectF& area, TRoundedLabel::TSquareCorners corners) {
+  QPainterPath path;
+  path.addRoundedRect(area, TRoundedLabel::kRadius, TRoundedLabel::kRadius);
+  if (corners == TRoundedLabel::TSquareCorners::kNone) {
+    return path;
+  }
+  const qreal half = area.height() / 2;
+  QPainterPath square;
+  if (corners == TRoundedLabel::TSquareCorners::kTop) {
+    square.addRect(area.left(), area.top(), area.width(), half);
+  } else {
+    square.addRect(area.left(), area.top() + half, area.width(), half);
+  }
+  return path.united(square);
+}
+
+// The last line kept: `line` followed by an ellipsis, shortened to fit.
+QString EndWithEllipsis(const QString& line, const QFontMetrics& metrics, int width) {
+  return metrics.elidedText(line + kEllipsis, Qt::ElideRight, width);
+}
+
+}  // namespace
+
+QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines) {
+  QString body = text;
+  while (body.endsWith('\n')) {
+    body.chop(1);
+  }
+  const QStringList paragraphs = body.split('\n');
+  const QFontMetrics metrics(font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+  QStringList lines;
+  for (int p = 0; p < paragraphs.size(); ++p) {
+    const QString& paragraph = paragraphs[p];
+    const bool later_paragraphs = p + 1 < paragraphs.size();
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+      lines.append(QString());
+    }
+    while (line.isValid()) {
+      line.setLineWidth(width);
+      const int start = line.textStart();
+      const int end = start + line.textLength();
+      // A wrapped line keeps no blanks at its end.
+      QString piece = paragraph.mid(start, line.textLength());
+      while (!piece.isEmpty() && piece.back().isSpace()) {
+        piece.chop(1);
+      }
+      if (max_lines > 0 && lines.size() + 1 == max_lines &&
+          (end < paragraph.size() || later_paragraphs)) {
+        piece = end < paragraph.size()
+                    ? metrics.elidedText(paragraph.mid(start), Qt::ElideRight, width)
+                    : EndWithEllipsis(piece, metrics, width);
+        lines.append(piece);
+        layout.endLayout();
+        return lines;
+      }
+      lines.append(piece);
+      line = layout.createLine();
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+TRoundedLabel::TRoundedLabel(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TRoundedLabel::SetCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void TRoundedLabel::SetSpacing(const QMargins& spacing) {
+  spacing_ = spacing;
+  update();
+}
+
+void TRoundedLabel::SetSquareCorners(TSquareCorners corners) {
+  square_corners_ = corners;
+  update();
+}
+
+void TRoundedLabel::SetPlacement(TTextPlacement placement) {
+  placement_ = placement;
+  update();
+}
+
+void TRoundedLabel::SetEllipsis(bool ellipsis) {
+  ellipsis_ = ellipsis;
+  update();
+}
+
+void TRoundedLabel::SetTextColor(const QColor& color) {
+  text_color_ = color;
+  update();
+}
+
+QStringList TRoundedLabel::VisibleLines() const {
+  const QRect area = rect().marginsRemoved(spacing_);
+  if (area.width() <= 0 || area.height() <= 0) {
+    return {};
+  }
+  const int line_height = QFontMetrics(font()).lineSpacing();
+  const int max_lines = ellipsis_ ? std::max(1, area.height() / line_height) : 0;
+  return WrapText(caption_, font(), area.width(), max_lines);
+}
+
+void TRoundedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, kOpacity));
+  painter.drawPath(PanelPath(QRectF(rect()), square_corners_));
+
+  const QStringList lines = VisibleLines();
+  if (lines.isEmpty()) {
+    return;
+  }
+  const QRect area = rect().marginsRemoved(spacing_);
+  const QFontMetrics metrics(font());
+  const int block_height = static_cast<int>(lines.size()) * metrics.lineSpacing();
+  int top = placement_ == TTextPlacement::kTopLeft ? area.top() : area.bottom() + 1 - block_height;
+  painter.setClipRect(area);
+  painter.setPen(text_color_);
+  painter.setFont(font());
+  for (const QString& line : lines) {
+    painter.drawText(QPoint(area.left(), top + metrics.ascent()), line);
+    top += metrics.lineSpacing();
+  }
+}
+
+void TRoundedLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void TRoundedLabel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+  }
+}
+
+}  // namespace quorvel

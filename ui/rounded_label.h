@@ -1,0 +1,65 @@
+// A rounded, translucent label panel laid over the dialog's picture.
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace quorvel {
+
+class TRoundedLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Which pair of corners is drawn square; the others keep the radius.
+  enum class TSquareCorners { kNone, kTop, kBottom };
+  // Where the text block sits inside the spacing.
+  enum class TTextPlacement { kTopLeft, kBottomLeft };
+
+  static constexpr int kRadius = 20;
+  static constexpr int kOpacity = 200;  // of 255, white
+
+  explicit TRoundedLabel(QWidget* parent = nullptr);
+
+  void SetCaption(const QString& caption);
+  const QString& Caption() const { return caption_; }
+
+  // Space between the panel's edges and its text.
+  void SetSpacing(const QMargins& spacing);
+  void SetSquareCorners(TSquareCorners corners);
+  void SetPlacement(TTextPlacement placement);
+  // When on, text that does not fit the panel ends in "…" on its last line.
+  void SetEllipsis(bool ellipsis);
+  void SetTextColor(const QColor& color);
+  const QColor& TextColor() const { return text_color_; }
+
+  // The lines drawn for the current caption, font and size.
+  QStringList VisibleLines() const;
+
+ signals:
+  // The left mouse button was pressed and released over the panel.
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString caption_;
+  QMargins spacing_;
+  TSquareCorners square_corners_ = TSquareCorners::kNone;
+  TTextPlacement placement_ = TTextPlacement::kTopLeft;
+  bool ellipsis_ = false;
+  QColor text_color_ = Qt::black;
+};
+
+// Cuts `text` into the lines that fit `width` pixels in `font`: at line
+// breaks, then at word boundaries (anywhere when a word is too long). With
+// `max_lines` > 0 only that many lines are kept, and the last one ends in "…"
+// when text was left out. Line breaks that end the text add no lines.
+QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines);
+
+}  // namespace quorvel

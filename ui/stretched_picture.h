@@ -1,0 +1,25 @@
+// A picture stretched over the whole of its widget.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace quorvel {
+
+class TStretchedPicture : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TStretchedPicture(QWidget* parent = nullptr);
+
+  void SetPicture(const QPixmap& picture);
+  const QPixmap& Picture() const { return picture_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap picture_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,105 @@
+#include "ui/svg_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quorvel {
+
+const char kDefaultButtonFace[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="1em" height="1em" viewBox="0 0 16 16">)"
+    R"(<circle cx="8" cy="8" r="8" fill="#494c4e"/></svg>)";
+
+TSvgButton::TSvgButton(QWidget* parent) : QWidget(parent) {
+  faces_[static_cast<int>(TButtonState::kNormal)] = kDefaultButtonFace;
+  shown_face_ = kDefaultButtonFace;
+  renderer_.setAspectRatioMode(Qt::KeepAspectRatio);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
+}
+
+void TSvgButton::SetFace(TButtonState state, std::string face) {
+  faces_[static_cast<int>(state)] = std::move(face);
+}
+
+const std::string& TSvgButton::Face(TButtonState state) const {
+  return faces_[static_cast<int>(state)];
+}
+
+void TSvgButton::SetShownFace(std::string face) {
+  shown_face_ = std::move(face);
+  RedrawAnew();
+}
+
+void TSvgButton::RedrawAnew() {
+  const std::string& face = Face(state_);
+  if (!face.empty()) {
+    shown_face_ = face;
+  }
+  if (shown_face_ != loaded_face_) {
+    loaded_face_ = shown_face_;
+    if (!loaded_face_.empty()) {
+      renderer_.load(QByteArray::fromStdString(loaded_face_));
+    }
+  }
+  update();
+}
+
+void TSvgButton::EnterState(TButtonState state) {
+  state_ = state;
+  RedrawAnew();
+}
+
+void TSvgButton::paintEvent(QPaintEvent*) {
+  if (loaded_face_.empty() || !renderer_.isValid()) {
+    return;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer_.render(&painter, QRectF(rect()));
+}
+
+void TSvgButton::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  RedrawAnew();
+}
+
+void TSvgButton::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  RedrawAnew();
+}
+
+void TSvgButton::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  EnterState(TButtonState::kHover);
+}
+
+void TSvgButton::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  EnterState(TButtonState::kNormal);
+}
+
+void TSvgButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    EnterState(TButtonState::kPressed);
+  }
+  event->accept();
+}
+
+void TSvgButton::mouseReleaseEvent(QMouseEvent* event) {
+  const bool over = rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) {
+    EnterState(TButtonState::kHover);
+  }
+  event->accept();
+  if (!over) {
+    return;
+  }
+  // Either signal may run a long job or a modal window; the face above is
+  // already up to date by then.
+  emit mouseReleased(event->button());
+  if (event->button() == Qt::LeftButton) {
+    emit clicked();
+  }
+}
+
+}  // namespace quorvel
