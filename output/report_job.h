@@ -16,7 +16,9 @@ struct JobOptions {
 
 // Resolves the inputs, fills a fresh context from the page and renders and
 // writes every template. On success `message` lists the written HTML paths,
-// each followed by LF; on failure it is the failing step's message.
+// each followed by LF; on failure it is the failing step's message. With
+// `options.debug` the context is printed as indented JSON whatever happened
+// ("{}" when the job failed before reading the page).
 bool RunReportJob(const std::string& input, const std::string& template_selector,
                   const std::string& output, std::string& message, JobOptions options = {});
 
@@ -25,7 +27,8 @@ bool ResolveFiles(const std::string& input, const std::string& template_selector
                   const std::string& output, std::string& resolved_input, TextLines& templates,
                   std::string& resolved_output, std::string& message);
 
-// The physical path of an existing regular file: "Not found: <input>" or
+// The physical path of an existing regular file (every link component
+// replaced by its target, at most 12 links): "Not found: <input>" or
 // "Could not resolve file name: <input>" otherwise.
 bool ResolveInputFile(const std::string& input, std::string& resolved_input,
                       std::string& message);
@@ -35,8 +38,11 @@ bool ResolveInputFile(const std::string& input, std::string& resolved_input,
 bool ResolveTemplates(const std::string& template_selector, TextLines& templates,
                       std::string& message);
 
-// The absolute output path ("~/" expanded; empty means the input's path);
-// its folder must accept a new file: "Output folder not writable: <folder>".
+// The absolute output path ("~/" expanded, "." and ".." resolved; empty means
+// the input's path). A path that names a folder or ends in "/" means that
+// folder with the input's file name. The folder must accept a new file, which
+// a probe file shows: "Output folder not writable: <folder>" otherwise, or
+// "Could not resolve file name: <output>" when the path expands to nothing.
 bool ResolveOutputFile(const std::string& resolved_input, const std::string& output,
                        std::string& resolved_output, std::string& message);
 

@@ -1,0 +1,324 @@
+#include "output/report_job.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "extract/assemble.h"
+#include "output/templates.h"
+#include "report/context.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application's title, which names its folder under the configuration home.
+constexpr std::string_view kApplicationTitle = "quorvel";
+constexpr std::string_view kBuiltInEntry = "BUILTIN";
+// Links followed while resolving one input path; more means a loop or a
+// chain too long to trust.
+constexpr int kMaxLinks = 12;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.ends_with('/')) {
+    folder += '/';
+  }
+  return folder;
+}
+
+// The parts of `path` between slashes, empty ones dropped.
+std::deque<std::string> Components(std::string_view path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const auto slash = std::min(path.find('/', start), path.size());
+    if (slash > start) {
+      parts.emplace_back(path.substr(start, slash - start));
+    }
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// `path` with every component that is a symbolic link replaced by the link's
+// target, from the left; a relative target counts from the link's folder.
+// Components that are no links are kept as written, so a path without links
+// comes back unchanged. False when a component is missing or unreadable, a
+// folder component is no folder, or more than kMaxLinks links are met.
+bool PhysicalPath(const std::string& path, std::string& physical) {
+  struct Pending {
+    std::string name;
+    bool from_link;  // "." and ".." of a link's target are resolved here
+  };
+  std::deque<Pending> pending;
+  for (auto& name : Components(path)) {
+    pending.push_back({std::move(name), false});
+  }
+  // The components taken so far, none of them a link.
+  std::vector<std::string> taken;
+  bool absolute = path.starts_with('/');
+  const auto joined = [&] {
+    std::string text = absolute ? "/" : "";
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      text += (i > 0 ? "/" : "") + taken[i];
+    }
+    return text;
+  };
+  int links = 0;
+  while (!pending.empty()) {
+    Pending part = std::move(pending.front());
+    pending.pop_front();
+    if (part.from_link && part.name == ".") {
+      continue;
+    }
+    if (part.from_link && part.name == "..") {
+      // The folder before it is no link, so going up from it is lexical.
+      if (!taken.empty() && taken.back() != "." && taken.back() != "..") {
+        taken.pop_back();
+        continue;
+      }
+      if (absolute && taken.empty()) {
+        continue;  // above the root is the root
+      }
+    }
+    taken.push_back(part.name);
+    const std::string current = joined();
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0) {
+      return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMaxLinks) {
+        return false;
+      }
+      std::error_code error;
+      const std::string target = fs::read_symlink(current, error).string();
+      if (error || target.empty()) {
+        return false;
+      }
+      taken.pop_back();
+      if (target.starts_with('/')) {
+        taken.clear();
+        absolute = true;
+      }
+      auto parts = Components(target);
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        pending.push_front({std::move(*it), true});
+      }
+      continue;
+    }
+    if (!pending.empty() && !S_ISDIR(info.st_mode)) {
+      return false;
+    }
+  }
+  physical = joined();
+  return !physical.empty();
+}
+
+// `path` with a leading "~" taken as HOME, made absolute from the working
+// folder, with "." and ".." resolved lexically. Empty when the working folder
+// cannot be read.
+std::string ExpandPath(const std::string& path) {
+  std::string expanded = path;
+  if (expanded == "~" || expanded.starts_with("~/")) {
+    expanded = Environment("HOME") + expanded.substr(1);
+  }
+  if (expanded.empty()) {
+    return {};
+  }
+  if (!expanded.starts_with('/')) {
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    if (error) {
+      return {};
+    }
+    expanded = WithSlash(working.string()) + expanded;
+  }
+  std::string normal = fs::path(expanded).lexically_normal().string();
+  // "/reports/" and "/reports/." both name the folder: keep the one slash.
+  if (normal.size() > 1 && normal.ends_with('/')) {
+    normal.pop_back();
+  }
+  return normal;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+// True when a new file can be made in `folder`: a probe file of a fresh name
+// (O_EXCL, so it can never be an existing file) takes a few bytes and is
+// removed again.
+bool FolderAcceptsNewFile(const std::string& folder) {
+  if (!IsFolder(folder)) {
+    return false;
+  }
+  std::string probe = WithSlash(folder) + ".quorvel-probe-XXXXXX";
+  const int descriptor = mkostemp(probe.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  constexpr char kBytes[] = "probe\n";
+  const bool written = write(descriptor, kBytes, sizeof kBytes - 1) == sizeof kBytes - 1;
+  const bool closed = close(descriptor) == 0;
+  unlink(probe.c_str());
+  return written && closed;
+}
+
+// Adds the files of `folder` to `files`, then those of each subfolder.
+void ListFilesRecursively(const fs::path& folder, TextLines& files) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) {
+    return;
+  }
+  std::vector<fs::path> subfolders;
+  for (const auto& entry : entries) {
+    std::error_code type_error;
+    // Linked folders are not entered: a link to a parent would never end.
+    if (entry.is_directory(type_error) && !entry.is_symlink(type_error)) {
+      subfolders.push_back(entry.path());
+    } else if (entry.is_regular_file(type_error)) {
+      files.push_back(entry.path().string());
+    }
+  }
+  for (const auto& subfolder : subfolders) {
+    ListFilesRecursively(subfolder, files);
+  }
+}
+
+}  // namespace
+
+std::string TemplatesFolder() {
+  std::string configuration_home = Environment("XDG_CONFIG_HOME");
+  if (!configuration_home.empty()) {
+    configuration_home = WithSlash(configuration_home);
+  } else if (const std::string home = Environment("HOME"); !home.empty()) {
+    configuration_home = WithSlash(home) + ".config/";
+  } else {
+    configuration_home = ".config/";
+  }
+  return configuration_home + std::string(kApplicationTitle) + "/templates/";
+}
+
+bool ResolveInputFile(const std::string& input, std::string& resolved_input,
+                      std::string& message) {
+  message.clear();
+  std::error_code error;
+  if (!fs::is_regular_file(input, error)) {
+    message = "Not found: " + input;
+    return false;
+  }
+  std::string physical;
+  if (!PhysicalPath(input, physical)) {
+    message = "Could not resolve file name: " + input;
+    return false;
+  }
+  resolved_input = physical;
+  return true;
+}
+
+bool ResolveTemplates(const std::string& template_selector, TextLines& templates,
+                      std::string& message) {
+  templates.clear();
+  message.clear();
+  std::error_code error;
+  if (template_selector == kBuiltInEntry) {
+    templates.emplace_back(kBuiltInEntry);
+  } else if (!template_selector.empty() && fs::is_regular_file(template_selector, error)) {
+    templates.push_back(template_selector);
+  } else {
+    ListFilesRecursively(TemplatesFolder(), templates);
+  }
+  if (templates.empty()) {
+    templates.emplace_back(kBuiltInEntry);
+  }
+  return true;
+}
+
+bool ResolveOutputFile(const std::string& resolved_input, const std::string& output,
+                       std::string& resolved_output, std::string& message) {
+  message.clear();
+  const std::string wanted = output.empty() ? resolved_input : output;
+  std::string expanded = ExpandPath(wanted);
+  if (expanded.empty()) {
+    message = "Could not resolve file name: " + wanted;
+    return false;
+  }
+  // A folder, or a path ending in "/", "." or "..", asks for the draft in that
+  // folder under the input page's name: "-o reports/" must not write
+  // "reports/.html", nor "-o /tmp" "/tmp.html".
+  const std::string last = wanted.substr(wanted.rfind('/') + 1);
+  const bool names_folder = last.empty() || last == "." || last == ".." || IsFolder(expanded);
+  if (names_folder) {
+    expanded = WithSlash(expanded) + fs::path(resolved_input).filename().string();
+  }
+  const auto slash = expanded.rfind('/');
+  const std::string folder = slash == 0 ? "/" : expanded.substr(0, slash);
+  if (!FolderAcceptsNewFile(folder)) {
+    message = "Output folder not writable: " + folder;
+    return false;
+  }
+  resolved_output = expanded;
+  return true;
+}
+
+bool ResolveFiles(const std::string& input, const std::string& template_selector,
+                  const std::string& output, std::string& resolved_input, TextLines& templates,
+                  std::string& resolved_output, std::string& message) {
+  message.clear();
+  std::string input_path;
+  TextLines template_list;
+  std::string output_path;
+  if (!ResolveInputFile(input, input_path, message)) {
+    return false;
+  }
+  // Never fails: a selector that names no file falls back quietly.
+  ResolveTemplates(template_selector, template_list, message);
+  if (!ResolveOutputFile(input_path, output, output_path, message)) {
+    return false;
+  }
+  resolved_input = std::move(input_path);
+  templates = std::move(template_list);
+  resolved_output = std::move(output_path);
+  return true;
+}
+
+bool RunReportJob(const std::string& input, const std::string& template_selector,
+                  const std::string& output, std::string& message, JobOptions options) {
+  std::string resolved_input;
+  TextLines templates;
+  std::string resolved_output;
+  Context context = Context::object();
+
+  bool succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
+                                resolved_output, message);
+  if (succeeded) {
+    succeeded = AssembleReportData(resolved_input, context, message);
+  }
+  if (succeeded) {
+    succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out);
+  }
+  if (options.debug) {
+    // Page texts are stored as found; bytes that are no UTF-8 print as U+FFFD
+    // rather than ending the run.
+    *options.out << context.dump(2, ' ', false, Context::error_handler_t::replace) << '\n';
+  }
+  return succeeded;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,61 @@
+#include "output/templates.h"
+
+#include "output/mustache.h"
+#include "output/write_report.h"
+#include "util/resources.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kBuiltInEntry = "BUILTIN";
+constexpr std::string_view kBuiltInResource = "REPORT-TEMPLATE";
+
+}  // namespace
+
+bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message,
+                  std::ostream& out) {
+  bool loaded = false;
+  // Only the exact word selects the built-in template; "builtin" is a file.
+  if (!entry.empty() && entry != kBuiltInEntry) {
+    loaded = ReadTextFile(std::string(entry), lines, message);
+    out << "Reading template from: " << entry << '\n';
+  }
+  if (!loaded) {
+    // An unreadable template file falls back to the built-in one; the read
+    // error stays in `message` only while the built-in one is missing too.
+    loaded = LoadResourceLines(kBuiltInResource, lines);
+    out << "Using built-in template\n";
+  }
+  return loaded;
+}
+
+bool RenderTemplates(const TextLines& templates, const std::string& output_path,
+                     const Context& context, std::string& message, std::ostream& out) {
+  message.clear();
+  if (templates.empty()) {
+    return false;
+  }
+  std::string written_paths;
+  for (const auto& entry : templates) {
+    TextLines template_lines;
+    if (!LoadTemplate(entry, template_lines, message, out)) {
+      return false;
+    }
+    std::string rendered;
+    std::string error;
+    if (!RenderMustache(LinesText(template_lines), context, rendered, error)) {
+      message = "Template " + error;
+      return false;
+    }
+    TextLines report_lines;
+    SetLinesFromText(report_lines, rendered);
+    if (!WriteReport(report_lines, output_path, message, out)) {
+      return false;
+    }
+    written_paths += message + '\n';
+  }
+  message = written_paths;
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,286 @@
+#include "output/report_job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the test in another working folder, then returns to the old one.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : old_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~ScopedWorkingFolder() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+std::vector<std::string> FolderContent(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
+  testing::ScopedTempDir dir;
+  const std::string root = dir.path().string();
+  const auto page = dir.Write("pages/latestresults.html", "page");
+  fs::create_directory_symlink(root + "/pages", root + "/linked-folder");
+  fs::create_symlink("linked-folder/latestresults.html", root + "/link-to-link");
+  fs::create_directory(root + "/saved");
+  fs::create_symlink("../pages/./latestresults.html", root + "/saved/relative.html");
+  fs::create_symlink(root + "/missing.html", root + "/dangling.html");
+  // chainN reaches the page through N + 1 links: twelve resolve, thirteen
+  // are too many.
+  fs::create_symlink(page, root + "/chain0");
+  for (int i = 1; i <= 12; ++i) {
+    fs::create_symlink("chain" + std::to_string(i - 1), root + "/chain" + std::to_string(i));
+  }
+
+  const struct {
+    const char* name;
+    std::string input;
+    std::string resolved;  // empty: failure
+    std::string message;
+  } cases[] = {
+      {"plain file", page.string(), page.string(), ""},
+      {"dot kept without links", root + "/./pages/latestresults.html",
+       root + "/./pages/latestresults.html", ""},
+      {"linked folder", root + "/linked-folder/latestresults.html", page.string(), ""},
+      {"link through a linked folder", root + "/link-to-link", page.string(), ""},
+      {"relative target", root + "/saved/relative.html", page.string(), ""},
+      {"twelve links", root + "/chain11", page.string(), ""},
+      {"thirteen links", root + "/chain12", "",
+       "Could not resolve file name: " + root + "/chain12"},
+      {"folder", root + "/pages", "", "Not found: " + root + "/pages"},
+      {"missing", root + "/nothing.html", "", "Not found: " + root + "/nothing.html"},
+      {"dangling link", root + "/dangling.html", "", "Not found: " + root + "/dangling.html"},
+      {"empty", "", "", "Not found: "},
+  };
+  for (const auto& c : cases) {
+    std::string resolved = "untouched";
+    std::string message = "old";
+    EXPECT_EQ(ResolveInputFile(c.input, resolved, message), c.message.empty()) << c.name;
+    EXPECT_EQ(resolved, c.message.empty() ? c.resolved : "untouched") << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+}
+
+TEST(ResolveInputFile, KeepsARelativePathWithoutLinks) {
+  testing::ScopedTempDir dir;
+  dir.Write("pages/latestresults.html", "page");
+  fs::create_directory_symlink("pages", dir.path() / "linked");
+  ScopedWorkingFolder working(dir.path());
+  std::string resolved;
+  std::string message;
+  ASSERT_TRUE(ResolveInputFile("pages/latestresults.html", resolved, message));
+  EXPECT_EQ(resolved, "pages/latestresults.html");
+  ASSERT_TRUE(ResolveInputFile("linked/latestresults.html", resolved, message));
+  EXPECT_EQ(resolved, "pages/latestresults.html");
+}
+
+TEST(TemplatesFolder, FollowsTheConfigurationHome) {
+  const struct {
+    const char* xdg_config_home;
+    const char* home;
+    const char* folder;
+  } cases[] = {
+      {"/cfg", "/home/ann", "/cfg/quorvel/templates/"},
+      {"/cfg/", "/home/ann", "/cfg/quorvel/templates/"},
+      {"", "/home/ann", "/home/ann/.config/quorvel/templates/"},
+      {nullptr, "/home/ann/", "/home/ann/.config/quorvel/templates/"},
+      {nullptr, "", ".config/quorvel/templates/"},
+      {nullptr, nullptr, ".config/quorvel/templates/"},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg_config_home);
+    testing::ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(TemplatesFolder(), c.folder)
+        << (c.xdg_config_home ? c.xdg_config_home : "(unset)") << " "
+        << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(ResolveTemplates, TurnsTheSelectorIntoTheTemplateList) {
+  testing::ScopedTempDir dir;
+  const std::string root = dir.path().string();
+  const auto mine = dir.Write("mine.html", "{{event_name}}");
+  dir.Write("BUILTIN", "a file of that name");
+  dir.Write("builtin", "a template file");
+  testing::ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/config").c_str());
+  ScopedWorkingFolder working(root);
+
+  const struct {
+    const char* name;
+    std::string selector;
+    TextLines templates;
+  } cases[] = {
+      {"word", "BUILTIN", {"BUILTIN"}},
+      {"file", mine.string(), {mine.string()}},
+      {"missing file, no folder", root + "/gone.html", {"BUILTIN"}},
+      {"lower case word is a path", "builtin", {"builtin"}},
+      {"empty, no folder", "", {"BUILTIN"}},
+  };
+  for (const auto& c : cases) {
+    TextLines templates = {"stale"};
+    std::string message = "old";
+    EXPECT_TRUE(ResolveTemplates(c.selector, templates, message)) << c.name;
+    EXPECT_EQ(templates, c.templates) << c.name;
+    EXPECT_EQ(message, "") << c.name;
+  }
+
+  fs::create_directories(root + "/config/quorvel/templates");
+  TextLines templates;
+  std::string message;
+  ResolveTemplates("", templates, message);
+  EXPECT_EQ(templates, TextLines{"BUILTIN"}) << "empty folder";
+}
+
+TEST(ResolveTemplates, ListsTheFolderBeforeItsSubfolders) {
+  testing::ScopedTempDir dir;
+  const std::string folder = dir.path().string() + "/config/quorvel/templates/";
+  dir.Write("config/quorvel/templates/a/deep/c.html", "c");
+  dir.Write("config/quorvel/templates/b.txt", "b");
+  dir.Write("config/quorvel/templates/z.html", "z");
+  dir.Write("config/quorvel/templates/a/a.html", "a");
+  testing::ScopedEnv xdg("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+
+  for (const std::string& selector : TextLines{"", "builtin", folder + "none.html"}) {
+    TextLines templates;
+    std::string message;
+    ASSERT_TRUE(ResolveTemplates(selector, templates, message));
+    ASSERT_EQ(templates.size(), 4u) << selector;
+    std::sort(templates.begin(), templates.begin() + 2);
+    EXPECT_EQ(templates, (TextLines{folder + "b.txt", folder + "z.html", folder + "a/a.html",
+                                    folder + "a/deep/c.html"}))
+        << selector;
+  }
+}
+
+TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
+  testing::ScopedTempDir dir;
+  const std::string root = dir.path().string();
+  const std::string input = dir.Write("pages/latestresults.html", "page").string();
+  fs::create_directories(root + "/home/reports");
+  fs::create_directories(root + "/out");
+  testing::ScopedEnv home("HOME", (root + "/home").c_str());
+  ScopedWorkingFolder working(root + "/out");
+
+  const struct {
+    const char* name;
+    std::string output;
+    std::string resolved;  // empty: failure
+    std::string message;
+  } cases[] = {
+      {"empty", "", input, ""},
+      {"file", root + "/out/report.html", root + "/out/report.html", ""},
+      {"relative", "report", root + "/out/report", ""},
+      {"home", "~/report.html", root + "/home/report.html", ""},
+      {"home folder", "~", root + "/home/latestresults.html", ""},
+      {"folder", root + "/home/reports", root + "/home/reports/latestresults.html", ""},
+      {"folder with slash", "../out/", root + "/out/latestresults.html", ""},
+      {"working folder", ".", root + "/out/latestresults.html", ""},
+      {"dot segments", "./../home/./reports/../r.html", root + "/home/r.html", ""},
+      {"not home", "~ann/r.html", root + "/out/~ann/r.html",
+       "Output folder not writable: " + root + "/out/~ann"},
+      {"missing folder", root + "/missing/r.html", "",
+       "Output folder not writable: " + root + "/missing"},
+      {"missing folder with slash", "new/", "",
+       "Output folder not writable: " + root + "/out/new"},
+      {"file as folder", input + "/r.html", "", "Output folder not writable: " + input},
+  };
+  for (const auto& c : cases) {
+    std::string resolved = "untouched";
+    std::string message = "old";
+    EXPECT_EQ(ResolveOutputFile(input, c.output, resolved, message), c.message.empty())
+        << c.name;
+    EXPECT_EQ(resolved, c.message.empty() ? c.resolved : "untouched") << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+}
+
+TEST(ResolveOutputFile, ProbesTheFolderWithoutTouchingItsFiles) {
+  testing::ScopedTempDir dir;
+  const std::string input = dir.Write("latestresults.html", "page").string();
+  dir.Write(".quorvel-probe", "mine");
+  dir.Write("probe.tmp", "mine too");
+  const auto before = FolderContent(dir.path());
+  std::string resolved;
+  std::string message;
+  ASSERT_TRUE(ResolveOutputFile(input, "", resolved, message));
+  EXPECT_EQ(FolderContent(dir.path()), before);
+  EXPECT_EQ(testing::ReadFile(dir.path() / ".quorvel-probe"), "mine");
+  EXPECT_EQ(testing::ReadFile(dir.path() / "probe.tmp"), "mine too");
+}
+
+TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
+  testing::ScopedTempDir dir;
+  const std::string root = dir.path().string();
+  const std::string input = dir.Write("latestresults.html", "page").string();
+  testing::ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/config").c_str());
+
+  const struct {
+    const char* name;
+    std::string input;
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {"input", root + "/none.html", "", "Not found: " + root + "/none.html"},
+      {"output", input, root + "/missing/r.html",
+       "Output folder not writable: " + root + "/missing"},
+  };
+  for (const auto& c : cases) {
+    std::string resolved_input = "untouched";
+    TextLines templates = {"untouched"};
+    std::string resolved_output = "untouched";
+    std::string message;
+    EXPECT_FALSE(ResolveFiles(c.input, "", c.output, resolved_input, templates, resolved_output,
+                              message))
+        << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+    EXPECT_EQ(resolved_input, "untouched") << c.name;
+    EXPECT_EQ(templates, TextLines{"untouched"}) << c.name;
+    EXPECT_EQ(resolved_output, "untouched") << c.name;
+  }
+
+  std::string resolved_input;
+  TextLines templates = {"stale"};
+  std::string resolved_output;
+  std::string message = "old";
+  ASSERT_TRUE(ResolveFiles(input, "BUILTIN", root + "/", resolved_input, templates,
+                           resolved_output, message));
+  EXPECT_EQ(resolved_input, input);
+  EXPECT_EQ(templates, TextLines{"BUILTIN"});
+  EXPECT_EQ(resolved_output, input);
+  EXPECT_EQ(message, "");
+}
+
+TEST(RunReportJob, PrintsAnEmptyContextWhenTheJobFailsEarly) {
+  testing::ScopedTempDir dir;
+  const std::string input = (dir.path() / "none.html").string();
+  std::ostringstream out;
+  std::string message;
+  EXPECT_FALSE(RunReportJob(input, "", "", message, {.debug = true, .out = &out}));
+  EXPECT_EQ(message, "Not found: " + input);
+  EXPECT_EQ(out.str(), "{}\n");
+
+  std::ostringstream quiet;
+  EXPECT_FALSE(RunReportJob(input, "", "", message, {.debug = false, .out = &quiet}));
+  EXPECT_EQ(quiet.str(), "");
+}
+
+}  // namespace
+}  // namespace quorvel
