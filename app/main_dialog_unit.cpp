@@ -1,7 +1,151 @@
 #include "app/main_dialog_unit.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "output/report_job.h"
+#include "util/handy.h"
+#include "util/resources.h"
+#include "util/text_lines.h"
+
 namespace quorvel {
 
-int RunProgram(int, char**) { return 0; }
+std::unique_ptr<TCommandLineParse> CommandLine;
+
+namespace {
+
+// What the command line named, for the dialog to prefill.
+std::string InputPath;
+std::string TemplateSelector;
+std::string OutputPath;
+
+constexpr char kExportName[] = "quorvel-template.html";
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool RunCommandLine(TApplication& application, std::ostream& out) {
+  InputPath.clear();
+  TemplateSelector.clear();
+  OutputPath.clear();
+
+  CommandLine = std::make_unique<TCommandLineParse>(application, out);
+  CommandLine->Parse();
+
+  bool ok = true;
+  if (CommandLine->HasOption("help-templates")) {
+    CommandLine->ShowText("HELP-TEXT-TEMPLATES");
+    application.Terminate();
+  }
+  if (CommandLine->HasOption("export-template")) {
+    // Only a failed write is an error; a program without a built-in template
+    // exports nothing, silently.
+    const bool exported = !ExportBuiltInTemplate(out).empty();
+    ok = exported || !FindResource("REPORT-TEMPLATE").has_value();
+    application.Terminate();
+  }
+  if (application.Terminated()) {
+    return ok;
+  }
+
+  // An input option counts even with an empty value; free parameters are
+  // looked at only without it.
+  if (!CommandLine->GetOptionValue("input", InputPath) && CommandLine->Params.Count() > 0) {
+    InputPath = CommandLine->Params.Items().front();
+  }
+  if (CommandLine->GetOptionValue("template", TemplateSelector)) {
+    const std::string word = UpperAscii(TemplateSelector);
+    if (word == "BUILTIN" || word == "DEFAULT") {
+      TemplateSelector = "BUILTIN";
+    }
+  }
+  CommandLine->GetOptionValue("output", OutputPath);
+
+  if (CommandLine->HasOption("dialog") || InputPath.empty()) {
+    return true;
+  }
+  std::string message;
+  JobOptions options;
+  options.debug = CommandLine->HasOption("debug");
+  options.out = &out;
+  ok = RunReportJob(InputPath, TemplateSelector, OutputPath, message, options);
+  if (ok) {
+    out << "DONE--OUTPUT TO:\n" << message << '\n';
+  } else {
+    out << "** ERROR: " << message << '\n';
+  }
+  out.flush();
+  application.Terminate();
+  return ok;
+}
+
+void GetCommandLineValues(std::string& input, std::string& template_selector,
+                          std::string& output) {
+  input = InputPath;
+  template_selector = TemplateSelector;
+  output = OutputPath;
+}
+
+std::string ExportBuiltInTemplate(std::ostream& out) {
+  // With HOME unset or empty this looks for "/Desktop".
+  const char* home = std::getenv("HOME");
+  const std::string desktop = std::string(home != nullptr ? home : "") + "/Desktop";
+  std::error_code error;
+  std::string folder = desktop;
+  if (!std::filesystem::is_directory(desktop, error)) {
+    folder = std::filesystem::current_path(error).string();
+  }
+  const std::string target =
+      UniqueFileName(folder + "/" + kExportName, {TUniqueFileNameMode::ufSequence});
+
+  TextLines lines;
+  if (!LoadResourceLines("REPORT-TEMPLATE", lines)) {
+    return "";
+  }
+  std::string message;
+  if (!WriteTextFile(target, lines, message)) {
+    out << "** ERROR: " << message << '\n';
+    return "";
+  }
+  out << "Template exported to: " << target << '\n';
+  return target;
+}
+
+int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
+               std::ostream& err) {
+  TApplication application(std::vector<std::string>(argv, argv + argc));
+  const bool ok = RunCommandLine(application, out);
+  int status = ok ? 0 : 1;
+  if (!application.Terminated()) {
+    const std::string hint = "; name a results page to run without it: " +
+                             application.ExeName() + " PAGE.html";
+    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
+      err << application.Title() << ": no display available for the dialog" << hint << '\n';
+      status = 1;
+    } else if (run_dialog == nullptr) {
+      err << application.Title() << ": this build has no dialog" << hint << '\n';
+      status = 1;
+    } else {
+      status = run_dialog(application);
+    }
+  }
+  CommandLine.reset();
+  return status;
+}
 
 }  // namespace quorvel

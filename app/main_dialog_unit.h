@@ -11,26 +11,36 @@
 
 namespace quorvel {
 
-// The one command-line parser of the process; null before RunCommandLine.
+// The one command-line parser of the process; null before RunCommandLine. It
+// lives until the program ends: the report job asks it for "debug".
 extern std::unique_ptr<TCommandLineParse> CommandLine;
+
+// Opens the dialog and runs it until it closes; returns the exit status.
+using DialogRunner = int (*)(TApplication&);
 
 // Reads the command line of `application`: help, version, templates help and
 // export end the run (the application is asked to terminate); an input page
-// runs one batch job and ends the run; otherwise the values are stored for the
-// dialog. Returns false when a batch job failed.
+// runs one batch job, prints its result and ends the run; otherwise the values
+// are stored for the dialog. Returns false when the batch job or the export
+// failed, true otherwise.
 bool RunCommandLine(TApplication& application, std::ostream& out = std::cout);
 
-// The input path, template selector and output path the command line named.
+// The input path, template selector and output path the command line named
+// ("" before RunCommandLine has stored them).
 void GetCommandLineValues(std::string& input, std::string& template_selector,
                           std::string& output);
 
 // Writes the built-in template as "quorvel-template.html" on $HOME/Desktop or
 // in the current folder under a name that overwrites nothing, prints
-// "Template exported to: <path>" and returns the path; "" when the program has
-// no built-in template.
+// "Template exported to: <path>" and returns the path. Returns "" when the
+// program has no built-in template (printing nothing) or when the file cannot
+// be written (printing "** ERROR: " and the reason).
 std::string ExportBuiltInTemplate(std::ostream& out = std::cout);
 
-// Runs the whole program; returns the process's exit status.
-int RunProgram(int argc, char** argv);
+// Runs the whole program; returns the process's exit status: 1 when the batch
+// job failed or the dialog cannot open (no `run_dialog`, or no display),
+// otherwise 0 or what `run_dialog` returns.
+int RunProgram(int argc, char** argv, DialogRunner run_dialog,
+               std::ostream& out = std::cout, std::ostream& err = std::cerr);
 
 }  // namespace quorvel

@@ -1,0 +1,304 @@
+#include "app/main_dialog_unit.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_support.h"
+#include "util/resources.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+// What one RunCommandLine over `arguments` (the program not included) leaves.
+struct Outcome {
+  std::string output;
+  bool ok = false;
+  bool terminated = false;
+  std::string input, template_selector, output_path;
+};
+
+Outcome RunArguments(const Strings& arguments) {
+  Strings all{"quorvel"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  TApplication application(all);
+  std::ostringstream out;
+  Outcome run;
+  run.ok = RunCommandLine(application, out);
+  run.output = out.str();
+  run.terminated = application.Terminated();
+  GetCommandLineValues(run.input, run.template_selector, run.output_path);
+  CommandLine.reset();  // it refers to `application`
+  return run;
+}
+
+std::string Describe(const Strings& arguments) {
+  std::string text;
+  for (const auto& argument : arguments) {
+    text += "[" + argument + "]";
+  }
+  return text;
+}
+
+std::string Resource(const char* name) {
+  TextLines lines;
+  LoadResourceLines(name, lines);
+  return LinesText(lines);
+}
+
+bool HasBuiltInTemplate() { return FindResource("REPORT-TEMPLATE").has_value(); }
+
+// Makes `folder` the current folder for the life of the object.
+class ScopedCurrentPath {
+ public:
+  explicit ScopedCurrentPath(const fs::path& folder) : old_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~ScopedCurrentPath() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+TEST(RunCommandLine, StoresValuesForTheDialog) {
+  struct Case {
+    Strings arguments;
+    const char* input;
+    const char* template_selector;
+    const char* output;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {{}, "", "", "", ""},
+      {{""}, "", "", "", ""},
+      {{"--dialog", "a.html"}, "a.html", "", "", ""},
+      {{"-i", "a.html", "b.html", "--dialog"}, "a.html", "", "", ""},
+      {{"--dialog", "-t", "default"}, "", "BUILTIN", "", ""},
+      {{"--template=Builtin"}, "", "BUILTIN", "", ""},
+      {{"-t", "builtin.html", "-o", "~/out.html"}, "", "builtin.html", "~/out.html", ""},
+      {{"-t", "DeFault", "--output=x", "--dialog", "p.html"}, "p.html", "BUILTIN", "x", ""},
+      // The input option counts although it lost its value: no job runs.
+      {{"--input", "a.html"}, "", "", "",
+       "Error: EListError\nOption at position 1 needs an argument : input\n\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunArguments(c.arguments);
+    EXPECT_FALSE(run.terminated) << Describe(c.arguments);
+    EXPECT_TRUE(run.ok) << Describe(c.arguments);
+    EXPECT_EQ(run.input, c.input) << Describe(c.arguments);
+    EXPECT_EQ(run.template_selector, c.template_selector) << Describe(c.arguments);
+    EXPECT_EQ(run.output_path, c.output) << Describe(c.arguments);
+    EXPECT_EQ(run.output, c.printed) << Describe(c.arguments);
+  }
+}
+
+TEST(RunCommandLine, InformationalRunsEndWithoutStoringValues) {
+  testing::ScopedTempDir home;
+  fs::create_directory(home.path() / "Desktop");
+  testing::ScopedEnv env("HOME", home.path().c_str());
+  const std::string templates_help = "\nquorvel\n\n" + Resource("HELP-TEXT-TEMPLATES") + "\n\n";
+  const std::string version = "\nquorvel\n\n" + Resource("VERSION-TEXT") + "\n\n";
+  const std::string exported =
+      HasBuiltInTemplate()
+          ? "Template exported to: " + (home.path() / "Desktop/quorvel-template.html").string() +
+                "\n"
+          : "";
+
+  struct Case {
+    Strings arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--help-templates", "a.html"}, templates_help},
+      {{"--version", "a.html", "-i", "b.html"}, version},
+      {{"--export-template", "--help-templates", "-v"}, version + templates_help + exported},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunArguments(c.arguments);
+    EXPECT_TRUE(run.terminated) << Describe(c.arguments);
+    EXPECT_TRUE(run.ok) << Describe(c.arguments);
+    EXPECT_EQ(run.output, c.output) << Describe(c.arguments);
+    EXPECT_EQ(run.input, "") << Describe(c.arguments);
+  }
+
+  // Help comes first, before the templates help.
+  const Outcome run = RunArguments({"--help-templates", "--help"});
+  EXPECT_EQ(run.output.rfind("\nquorvel\n\n" + Resource("HELP-TEXT") + "\nUsage: quorvel", 0), 0u);
+  EXPECT_TRUE(run.output.ends_with("Enable debug info\n\n" + templates_help));
+}
+
+TEST(RunCommandLine, BatchJobFailurePrintsErrorLine) {
+  testing::ScopedTempDir dir;
+  const std::string missing = (dir.path() / "missing.html").string();
+
+  Outcome run = RunArguments({missing});
+  EXPECT_EQ(run.output, "** ERROR: Not found: " + missing + "\n");
+  EXPECT_FALSE(run.ok);
+  EXPECT_TRUE(run.terminated);
+  EXPECT_EQ(run.input, missing);
+
+  // With --debug the job prints its (empty) context before the result.
+  run = RunArguments({"--debug", "-i", missing});
+  EXPECT_TRUE(run.output.ends_with("\n{}\n** ERROR: Not found: " + missing + "\n"))
+      << run.output;
+  EXPECT_FALSE(run.ok);
+}
+
+TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
+  testing::ScopedTempDir home;
+  testing::ScopedTempDir work;
+  testing::ScopedEnv env("HOME", home.path().c_str());
+  ScopedCurrentPath cwd(work.path());
+  if (!HasBuiltInTemplate()) {
+    std::ostringstream out;
+    EXPECT_EQ(ExportBuiltInTemplate(out), "");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(fs::is_empty(work.path()));
+    GTEST_SKIP() << "the program holds no built-in template";
+  }
+  const std::string expected = Resource("REPORT-TEMPLATE");
+
+  // Without a desktop folder the copy goes to the current folder.
+  std::ostringstream out;
+  const auto here = fs::current_path() / "quorvel-template.html";
+  EXPECT_EQ(ExportBuiltInTemplate(out), here.string());
+  EXPECT_EQ(out.str(), "Template exported to: " + here.string() + "\n");
+
+  fs::create_directory(home.path() / "Desktop");
+  const auto first = home.path() / "Desktop/quorvel-template.html";
+  const auto second = home.path() / "Desktop/quorvel-template_00001.html";
+  out.str("");
+  EXPECT_EQ(ExportBuiltInTemplate(out), first.string());
+  std::ofstream(first, std::ios::app) << "edited\n";
+  EXPECT_EQ(ExportBuiltInTemplate(out), second.string());
+  EXPECT_EQ(out.str(), "Template exported to: " + first.string() + "\n" +
+                           "Template exported to: " + second.string() + "\n");
+  EXPECT_EQ(testing::ReadFile(first), expected + "edited\n");
+  EXPECT_EQ(testing::ReadFile(second), expected);
+
+  // A folder that refuses the file: reported, and no path is claimed.
+  fs::permissions(home.path() / "Desktop", fs::perms::owner_write, fs::perm_options::remove);
+  if (!fs::exists(second) || access((home.path() / "Desktop").c_str(), W_OK) != 0) {
+    out.str("");
+    EXPECT_EQ(ExportBuiltInTemplate(out), "");
+    const auto third = home.path() / "Desktop/quorvel-template_00002.html";
+    EXPECT_EQ(out.str(), "** ERROR: Unable to create file \"" + third.string() +
+                             "\": Permission denied\n");
+  }
+}
+
+// The dialog stand-in: records that it ran and what it was prefilled with.
+int dialog_runs = 0;
+std::string dialog_input;
+int FakeDialog(TApplication&) {
+  ++dialog_runs;
+  std::string template_selector, output;
+  GetCommandLineValues(dialog_input, template_selector, output);
+  return 7;
+}
+
+int RunProgramWith(Strings arguments, DialogRunner runner, std::string& out, std::string& err) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  std::ostringstream out_stream, err_stream;
+  const int status =
+      RunProgram(static_cast<int>(argv.size()), argv.data(), runner, out_stream, err_stream);
+  out = out_stream.str();
+  err = err_stream.str();
+  return status;
+}
+
+TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
+  struct Case {
+    const char* name;
+    const char* display;
+    const char* wayland;
+    DialogRunner runner;
+    Strings arguments;
+    int status;
+    int dialog_runs;
+    const char* err;
+  };
+  const char* const kNoDisplay =
+      "quorvel: no display available for the dialog; name a results page to run without it: "
+      "quorvel PAGE.html\n";
+  const Case cases[] = {
+      {"no display", nullptr, "", FakeDialog, {"/usr/bin/quorvel"}, 1, 0, kNoDisplay},
+      {"X display", ":99", nullptr, FakeDialog, {"quorvel", "--dialog", "a.html"}, 7, 1, ""},
+      {"Wayland display", "", "wayland-0", FakeDialog, {"quorvel", "a.html", "--dialog"}, 7, 1,
+       ""},
+      {"no dialog built", ":99", nullptr, nullptr, {"quorvel"}, 1, 0,
+       "quorvel: this build has no dialog; name a results page to run without it: "
+       "quorvel PAGE.html\n"},
+      {"help", ":99", nullptr, FakeDialog, {"quorvel", "-h"}, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedEnv display("DISPLAY", c.display);
+    testing::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+    dialog_runs = 0;
+    dialog_input.clear();
+    std::string out, err;
+    EXPECT_EQ(RunProgramWith(c.arguments, c.runner, out, err), c.status) << c.name;
+    EXPECT_EQ(dialog_runs, c.dialog_runs) << c.name;
+    EXPECT_EQ(err, c.err) << c.name;
+    if (c.dialog_runs > 0) {
+      EXPECT_EQ(dialog_input, "a.html") << c.name;
+    }
+    EXPECT_EQ(CommandLine, nullptr) << c.name;  // released at exit
+  }
+}
+
+// Runs the built program in `folder` without a display and without soffice.
+int RunBinary(const fs::path& folder, const std::string& arguments, std::string& out,
+              std::string& err) {
+  const std::string command = "cd '" + folder.string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
+                              QUORVEL_BINARY + "' " + arguments + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  out = testing::ReadFile(folder / "out.txt");
+  err = testing::ReadFile(folder / "err.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(QuorvelBinary, ExitStatusesAndOutput) {
+  testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  std::string out, err;
+
+  EXPECT_EQ(RunBinary(folder, "--help", out, err), 0);
+  EXPECT_TRUE(out.starts_with("\nquorvel\n\nGenerate a draft event report")) << out;
+  EXPECT_NE(out.find("\nUsage: quorvel [options] [parameters]\n\nOptions:\n"), std::string::npos);
+  EXPECT_EQ(err, "");
+
+  EXPECT_EQ(RunBinary(folder, "", out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "quorvel: no display available for the dialog; name a results page to run without "
+            "it: quorvel PAGE.html\n");
+
+  EXPECT_EQ(RunBinary(folder, "missing.html", out, err), 1);
+  EXPECT_EQ(out, "** ERROR: Not found: missing.html\n");
+
+  const fs::path page = testing::SharedDir() / "pages" / "p007-oldmill.html";
+  if (testing::SharedDir().empty() || !fs::exists(page) || !HasBuiltInTemplate()) {
+    GTEST_SKIP() << "no shared sample pages or no built-in template";
+  }
+  fs::copy_file(page, folder / "page.html");
+  EXPECT_EQ(RunBinary(folder, "-t builtin page.html", out, err), 0) << out << err;
+  EXPECT_EQ(out, "Using built-in template\nDONE--OUTPUT TO:\n" +
+                     (folder / "page_00001.html").string() + "\n\n");
+  EXPECT_TRUE(fs::exists(folder / "page_00001.html"));
+}
+
+}  // namespace
+}  // namespace quorvel
