@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "report/context.h"
 
@@ -16,5 +17,9 @@ namespace quorvel {
 // `message` is empty on success.
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& message);
+
+// The same stages on the bytes of a page already read, taken as the file's
+// content would be (byte-order mark, any line ends). Fails only in a stage.
+bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
 
 }  // namespace quorvel

@@ -4,6 +4,9 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel {
@@ -20,11 +23,13 @@ constexpr std::string_view kNonSpaceMembers = "\\x00-\\x08\\x0b\\x0e-\\x1f\\x21-
 constexpr std::string_view kLineStart = "(?:(?<![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 constexpr std::string_view kLineEnd = "(?:(?![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 
-// The steps one match may take (per byte of the subject, plus a floor for
-// short subjects) before it ends as a failed match.
-constexpr std::uint32_t kMatchLimitFloor = 10'000'000;
-constexpr std::uint32_t kMatchLimitPerByte = 40;
-constexpr std::uint32_t kMatchLimitCeiling = 400'000'000;
+// The steps one match may take before it ends as a failed match: a few per
+// byte of the subject (a pattern with three greedy ".*" takes about three),
+// plus a floor for short subjects. Backtracking beyond that is treated as
+// runaway.
+constexpr std::uint64_t kMatchLimitFloor = 1'000'000;
+constexpr std::uint64_t kMatchLimitPerByte = 8;
+constexpr std::uint64_t kMatchLimitCeiling = 1'000'000'000;
 constexpr std::uint32_t kDepthLimit = 1'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackStart = 64 * 1024;
@@ -239,17 +244,77 @@ bool JitAvailable() {
   return available;
 }
 
+// A compiled pattern: read-only once built, so engines share it.
+struct CompiledPattern {
+  pcre2_code* code = nullptr;
+  bool jit = false;
+  int capture_count = 0;
+
+  ~CompiledPattern() { pcre2_code_free(code); }
+};
+
+// Compiles `pattern` in the engine's modes; null when it is invalid.
+std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
+  const std::string translated = TranslatePattern(pattern);
+  pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  pcre2_code* code = pcre2_compile(
+      reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error,
+      &error_offset, compile_context);
+  pcre2_compile_context_free(compile_context);
+  if (code == nullptr) {
+    return nullptr;
+  }
+  auto compiled = std::make_shared<CompiledPattern>();
+  compiled->code = code;
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  compiled->capture_count = static_cast<int>(captures);
+  compiled->jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  return compiled;
+}
+
+// The patterns compiled on this thread, by their text. Extraction uses a few
+// dozen fixed patterns, many of them once per results row; compiling (and
+// JIT-compiling) each only once keeps a row cheap. The cache is emptied when
+// it grows past a bound, so arbitrary patterns cannot make it grow for ever.
+constexpr std::size_t kCacheBound = 256;
+
+std::shared_ptr<const CompiledPattern> CachedCompile(std::string_view pattern) {
+  thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> cache;
+  const std::string key(pattern);
+  if (const auto found = cache.find(key); found != cache.end()) {
+    return found->second;
+  }
+  auto compiled = Compile(pattern);
+  if (cache.size() >= kCacheBound) {
+    cache.clear();
+  }
+  cache.emplace(key, compiled);
+  return compiled;
+}
+
+// The JIT stack of this thread; engines on one thread never match at once.
+pcre2_jit_stack* ThreadJitStack() {
+  struct Holder {
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+    ~Holder() { pcre2_jit_stack_free(stack); }
+  };
+  thread_local Holder holder;
+  return holder.stack;
+}
+
 }  // namespace
 
 struct RegexEngine::Impl {
-  pcre2_code* code = nullptr;
+  std::shared_ptr<const CompiledPattern> pattern;
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
-  pcre2_jit_stack* jit_stack = nullptr;
-  bool jit = false;
   int group_count = -1;
-  int capture_count = 0;
-  std::string subject;
+  std::vector<std::string> groups;
 
   Impl() {
     match_context = pcre2_match_context_create(nullptr);
@@ -259,37 +324,37 @@ struct RegexEngine::Impl {
 
   ~Impl() {
     Clear();
-    pcre2_jit_stack_free(jit_stack);
     pcre2_match_context_free(match_context);
   }
 
   void Clear() {
     pcre2_match_data_free(match_data);
-    pcre2_code_free(code);
     match_data = nullptr;
-    code = nullptr;
-    jit = false;
+    pattern.reset();
     group_count = -1;
-    capture_count = 0;
-    subject.clear();
+    groups.clear();
   }
 
   // Runs the pattern on `text` from `offset`; true on a match. A match that
   // hits a limit, or any other error, counts as no match.
   bool Match(std::string_view text, std::size_t offset) {
-    if (code == nullptr) {
+    if (pattern == nullptr) {
       return false;
     }
-    const std::uint64_t scaled =
-        kMatchLimitFloor + static_cast<std::uint64_t>(kMatchLimitPerByte) * text.size();
+    const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
     pcre2_set_match_limit(match_context,
-                          static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                              scaled, kMatchLimitCeiling)));
+                          static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
-    int rc = pcre2_match(code, bytes, text.size(), offset, jit ? 0 : PCRE2_NO_JIT, match_data,
-                         match_context);
+    pcre2_jit_stack* stack = pattern->jit ? ThreadJitStack() : nullptr;
+    int rc = PCRE2_ERROR_JIT_STACKLIMIT;
+    if (stack != nullptr) {
+      pcre2_jit_stack_assign(match_context, nullptr, stack);
+      rc = pcre2_match(pattern->code, bytes, text.size(), offset, 0, match_data, match_context);
+    }
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      rc = pcre2_match(code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
+      // Without JIT, or when its stack ran out: the interpreter, bounded by
+      // its heap limit.
+      rc = pcre2_match(pattern->code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
                        match_context);
     }
     return rc >= 0;
@@ -302,63 +367,47 @@ RegexEngine::~RegexEngine() = default;
 
 bool RegexEngine::SetPattern(std::string_view pattern) {
   impl_->Clear();
-  const std::string translated = TranslatePattern(pattern);
-  pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-  pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
-  int error = 0;
-  PCRE2_SIZE error_offset = 0;
-  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
-                              translated.size(),
-                              PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF |
-                                  PCRE2_NEVER_UCP,
-                              &error, &error_offset, compile_context);
-  pcre2_compile_context_free(compile_context);
-  if (impl_->code == nullptr) {
+  impl_->pattern = CachedCompile(pattern);
+  if (impl_->pattern == nullptr) {
     return false;
   }
-  std::uint32_t captures = 0;
-  pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &captures);
-  impl_->capture_count = static_cast<int>(captures);
-  impl_->match_data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
-  if (JitAvailable() && pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0) {
-    if (impl_->jit_stack == nullptr) {
-      impl_->jit_stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
-      pcre2_jit_stack_assign(impl_->match_context, nullptr, impl_->jit_stack);
-    }
-    impl_->jit = impl_->jit_stack != nullptr;
-  }
+  impl_->match_data = pcre2_match_data_create_from_pattern(impl_->pattern->code, nullptr);
   return true;
 }
 
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
-  impl_->subject.clear();
+  impl_->groups.clear();
   if (subject.empty() || !impl_->Match(subject, 0)) {
     return false;
   }
-  impl_->subject.assign(subject);
-  impl_->group_count = impl_->capture_count;
+  // The groups are copied now: the subject need not outlive the call.
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
+  const std::uint32_t pairs = pcre2_get_ovector_count(impl_->match_data);
+  impl_->groups.resize(impl_->pattern->capture_count);
+  for (int n = 1; n <= impl_->pattern->capture_count && static_cast<std::uint32_t>(n) < pairs; ++n) {
+    const PCRE2_SIZE start = ovector[2 * n];
+    const PCRE2_SIZE end = ovector[2 * n + 1];
+    if (start != PCRE2_UNSET && end != PCRE2_UNSET && end > start) {
+      impl_->groups[n - 1].assign(subject.substr(start, end - start));
+    }
+  }
+  impl_->group_count = impl_->pattern->capture_count;
   return true;
 }
 
 int RegexEngine::GroupCount() const { return impl_->group_count; }
 
 std::string RegexEngine::Group(int n) const {
-  if (impl_->group_count < 0 || n < 1 || n > impl_->group_count) {
+  if (n < 1 || static_cast<std::size_t>(n) > impl_->groups.size()) {
     return std::string();
   }
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
-  const PCRE2_SIZE start = ovector[2 * n];
-  const PCRE2_SIZE end = ovector[2 * n + 1];
-  if (start == PCRE2_UNSET || end == PCRE2_UNSET || end < start) {
-    return std::string();
-  }
-  return impl_->subject.substr(start, end - start);
+  return impl_->groups[n - 1];
 }
 
 std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacement) {
   std::string out;
-  if (subject.empty() || impl_->code == nullptr) {
+  if (subject.empty() || impl_->pattern == nullptr) {
     return std::string(subject);
   }
   std::size_t copied = 0;

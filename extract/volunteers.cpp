@@ -1,0 +1,71 @@
+#include "extract/volunteers.h"
+
+#include <string>
+
+#include "extract/regex_engine.h"
+
+namespace quorvel {
+namespace {
+
+// Adds to `names` the data-name of every row start tag of the volunteers
+// table, in page order (pages saved since the 2026 redesign):
+//   <tr class="Volunteers-table-row" data-name="Ann SMITH" data-club="" ...>
+// Returns false when the page holds no such row.
+bool FindVolunteerRows(const std::string& page, TextLines& names) {
+  // A row start tag with attributes.
+  RegexEngine row;
+  row.SetPattern("(?i)(<tr\\s[^>]*>)");
+  // The class list holds "Volunteers-table-row" as one of its names.
+  RegexEngine volunteer_class;
+  volunteer_class.SetPattern(
+      "\\s(?i:class)\\s*=\\s*(?:\"(?:[^\"]*\\s)?Volunteers-table-row(?:\\s[^\"]*)?\""
+      "|'(?:[^']*\\s)?Volunteers-table-row(?:\\s[^']*)?'|Volunteers-table-row[\\s>/])");
+  // The data-name value, quoted with either kind of quote.
+  RegexEngine data_name;
+  data_name.SetPattern("\\s(?i:data-name)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')");
+
+  std::string_view rest = page;
+  while (row.Exec(rest)) {
+    // The first occurrence of the matched text is where the match starts,
+    // since the pattern would match any earlier occurrence too.
+    const std::string tag = row.Group(1);
+    rest.remove_prefix(rest.find(tag) + tag.size());
+    if (volunteer_class.Exec(tag) && data_name.Exec(tag)) {
+      names.push_back(data_name.Group(1) + data_name.Group(2));
+    }
+  }
+  return !names.empty();
+}
+
+}  // namespace
+
+bool ExtractVolunteers(TextLines& lines) {
+  const std::string page = LinesText(lines);
+  TextLines names;
+  if (FindVolunteerRows(page, names)) {
+    lines = std::move(names);
+    return true;
+  }
+
+  RegexEngine engine;
+  // The names after the last thank-you sentence, up to the end of its paragraph:
+  //   <p>... volunteers who made this event happen: <a href="...">Ann SMITH</a>,
+  //   <a href="...">Bob JONES</a></p>
+  engine.SetPattern("(?i).*volunteers who made this event happen: (.+?)</p>");
+  if (!engine.Exec(page)) {
+    return false;
+  }
+  SetLinesFromText(names, engine.Group(1));
+
+  // A comma followed by whitespace ends a name.
+  engine.SetPattern("(?i),\\s+");
+  SetLinesFromText(names, engine.ReplaceAll(LinesText(names), "\n"));
+  // Tags go, with the spaces around them.
+  engine.SetPattern("(?i) *<[^>]*> *");
+  SetLinesFromText(names, engine.ReplaceAll(LinesText(names), ""));
+
+  lines = std::move(names);
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,198 @@
+#include "extract/event_details.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+constexpr char kHeading[] =
+    "<h1>Lake Riverside parkrun</h1>\n"
+    "<h3><span class=\"format-date\">16/08/2025</span><span>|</span><span>#123</span></h3>\n";
+
+bool Extract(const std::string& page, Context& context, std::string& message) {
+  TextLines lines;
+  SetLinesFromText(lines, page);
+  return ExtractEventDetails(lines, context, message);
+}
+
+TEST(ExtractEventDetails, StoresTheDetailsInOrder) {
+  const std::string page =
+      "<meta name=\"geo.placename\" content=\"Lake Park, Riverside\">\n"
+      "<link rel='shortlink' href='https://www.parkrun.org.uk/lakeriverside/?p=1' />\n" +
+      std::string(kHeading) +
+      "<a href=\"mailto:lakeriverside@parkrun.com?subject=Hi\">mail</a>\n";
+  Context context = Context::object();
+  std::string message = "untouched";
+  ASSERT_TRUE(Extract(page, context, message));
+  EXPECT_EQ(message, "untouched");
+  const std::string home = "https://www.parkrun.org.uk/lakeriverside/";
+  const std::string wiki = std::string(kWikiBaseUrl) + "/index.php/";
+  const Context expected = {
+      {"event_name", "Lake Riverside parkrun"},
+      {"date", "16/08/2025"},
+      {"event_number", "123"},
+      {"event_short_name", "Lake Riverside"},
+      {"place_name", "Lake Park"},
+      {"link",
+       {{"home", home},
+        {"results", home + "results/123/"},
+        {"latest_results", home + "results/"},
+        {"history", home + "results/eventhistory/"},
+        {"search", home + "results/search/"},
+        {"age_category_records", home + "results/agecategoryrecords/"},
+        {"roster", home + "futureroster/"},
+        {"course", home + "course/"},
+        {"wiki", wiki + "Lake_Riverside_parkrun"},
+        {"new_run_club", wiki + "New_Run_Club_Members#Lake_Riverside_parkrun"},
+        {"new_volunteer_club", wiki + "New_Volunteer_Club_Members#Lake_Riverside_parkrun"},
+        {"ready?", true}}},
+      {"email", "lakeriverside@parkrun.com?subject=Hi"},
+  };
+  EXPECT_EQ(context.dump(1), expected.dump(1));
+}
+
+TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
+  struct Case {
+    const char* name;
+    std::string page;
+    bool found;
+    std::string event_name, date, number;
+  } cases[] = {
+      {"markers in capitals",
+       "<H1>Riverside parkrun</H1><SPAN CLASS=\"format-date\">1/2/25</SPAN><SPAN>#7</SPAN>",
+       true, "Riverside parkrun", "1/2/25", "7"},
+      {"the later of two headings",
+       "<h1>Old parkrun</h1><span class=\"format-date\">a</span><span>#1</span>"
+       "<h1>New parkrun</h1><span class=\"format-date\">b</span><span>#2</span>",
+       true, "New parkrun", "b", "2"},
+      {"a later heading without date and number is passed over",
+       std::string(kHeading) + "<aside><h1>Our sponsors</h1></aside>", true,
+       "Lake Riverside parkrun", "16/08/2025", "123"},
+      {"a heading with a tag inside does not count",
+       "<h1><a href=\"/\">parkrun</a></h1><span class=\"format-date\">a</span><span>#1</span>",
+       false, "", "", ""},
+      {"a heading start tag with attributes does not count",
+       "<h1 class=\"x\">Riverside parkrun</h1><span class=\"format-date\">a</span>"
+       "<span>#1</span>",
+       false, "", "", ""},
+      {"spaces around the name stay",
+       "<h1>\n  Riverside parkrun\n</h1><span class=\"format-date\">a</span><span>#1</span>",
+       true, "\n  Riverside parkrun\n", "a", "1"},
+      {"character references stay",
+       "<h1>St Anne&#039;s parkrun</h1><span class=\"format-date\">a</span><span>#1</span>",
+       true, "St Anne&#039;s parkrun", "a", "1"},
+      {"no number", "<h1>Riverside parkrun</h1><span class=\"format-date\">a</span>", false, "",
+       "", ""},
+      {"empty page", "", false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    std::string message;
+    EXPECT_EQ(Extract(c.page, context, message), c.found) << c.name;
+    EXPECT_EQ(context.value("event_name", ""), c.event_name) << c.name;
+    EXPECT_EQ(context.value("date", ""), c.date) << c.name;
+    EXPECT_EQ(context.value("event_number", ""), c.number) << c.name;
+    EXPECT_EQ(message, c.found ? "" : "Failed to extract event details from file.") << c.name;
+  }
+}
+
+TEST(ExtractEventDetails, WithoutHeadingKeepsPlaceNameAndEmailOnly) {
+  Context context = Context::object();
+  std::string message;
+  EXPECT_FALSE(Extract("<p>x</p><a href=\"mailto:a@b.c\">", context, message));
+  EXPECT_EQ(message, "Failed to extract event details from file.");
+  EXPECT_EQ(context, (Context{{"place_name", "parkrun"}, {"email", "a@b.c"}}));
+
+  context = Context::object();
+  EXPECT_FALSE(Extract("", context, message));
+  EXPECT_EQ(context, (Context{{"place_name", "parkrun"}}));
+}
+
+TEST(ExtractEventDetails, ShortNames) {
+  struct Case {
+    std::string event_name, short_name;
+  } cases[] = {
+      {"Riverside parkrun", "Riverside"},
+      {"Riverside parkrun, Eastwick", "Riverside Eastwick"},
+      {"Riverside parkrun Eastwick", "Riverside Eastwick"},
+      {"Riverside junior parkrun", "Riverside junior"},
+      {"Riverside Parkrun", "Riverside Parkrun"},
+      {"parkrun", "parkrun"},
+      {"Riverside parkrun ", "Riverside parkrun "},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    std::string message;
+    ASSERT_TRUE(Extract("<h1>" + c.event_name +
+                            "</h1><span class=\"format-date\">a</span><span>#1</span>",
+                        context, message))
+        << c.event_name;
+    EXPECT_EQ(context["event_short_name"], c.short_name) << c.event_name;
+  }
+}
+
+TEST(ExtractEventDetails, PlaceNameLinksAndEmail) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::string place_name;
+    Context link;
+    const char* email;  // nullptr: no member
+  } cases[] = {
+      {"nothing", "", "parkrun", {{"ready?", false}}, nullptr},
+      {"place name up to a comma; the first element wins",
+       "<meta name=\"geo.placename\" content=\"Lake Park, Town\">"
+       "<meta name=\"geo.placename\" content=\"Other\">",
+       "Lake Park", {{"ready?", false}}, nullptr},
+      {"place name up to a double quote", "<meta name=\"geo.placename\" content=\"Lake\">",
+       "Lake", {{"ready?", false}}, nullptr},
+      {"place-name element in capitals does not count",
+       "<META NAME=\"geo.placename\" content=\"Lake\">", "parkrun", {{"ready?", false}},
+       nullptr},
+      {"the last short link; no query",
+       "<link rel='shortlink' href='http://a.org/old/?p=1' />"
+       "<link rel='shortlink' href='https://b.org/new/' />",
+       "parkrun",
+       {{"home", "https://b.org/new/"}},
+       nullptr},
+      {"a short link with a query, double quotes",
+       "<link rel=\"shortlink\" href=\"https://b.org/new/?p=1\">", "parkrun",
+       {{"home", "https://b.org/new/"}}, nullptr},
+      {"the last mailto address with its query",
+       "<a href=\"mailto:one@x.org\"></a><a href=\"mailto:two@x.org?subject=A%20B\"></a>",
+       "parkrun", {{"ready?", false}}, "two@x.org?subject=A%20B"},
+      {"a mailto address in single quotes", "<a href='mailto:one@x.org'>one@x.org</a>",
+       "parkrun", {{"ready?", false}}, "one@x.org"},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    std::string message;
+    ASSERT_TRUE(Extract(c.extra + kHeading, context, message)) << c.name;
+    EXPECT_EQ(context["place_name"], c.place_name) << c.name;
+    if (c.link.contains("home")) {
+      EXPECT_EQ(context["link"]["home"], c.link["home"]) << c.name;
+      EXPECT_EQ(context["link"]["ready?"], true) << c.name;
+    } else {
+      EXPECT_EQ(context["link"], c.link) << c.name;
+    }
+    EXPECT_EQ(context.contains("email"), c.email != nullptr) << c.name;
+    if (c.email != nullptr) {
+      EXPECT_EQ(context["email"], c.email) << c.name;
+    }
+  }
+}
+
+TEST(BuildEventLinks, NeedsAHomeAddress) {
+  Context link = Context::object();
+  EXPECT_FALSE(BuildEventLinks("", "Riverside parkrun", "1", link));
+  EXPECT_TRUE(link.empty());
+  ASSERT_TRUE(BuildEventLinks("H/", "Lake Riverside parkrun", "123", link));
+  EXPECT_EQ(link.size(), 12u);
+  EXPECT_EQ(link["results"], "H/results/123/");
+  EXPECT_EQ(link["wiki"], std::string(kWikiBaseUrl) + "/index.php/Lake_Riverside_parkrun");
+}
+
+}  // namespace
+}  // namespace quorvel

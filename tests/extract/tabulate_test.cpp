@@ -1,0 +1,89 @@
+#include "extract/tabulate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+TextLines Tabulate(const std::string& page, std::string_view separator = "\t") {
+  TextLines lines;
+  SetLinesFromText(lines, page);
+  TabulateResults(lines, separator);
+  return lines;
+}
+
+TEST(TabulateResults, OneLinePerRowWithCellTextsOnly) {
+  struct Case {
+    const char* name;
+    std::string page;
+    TextLines rows;
+  } cases[] = {
+      {"heading and data row, a cell broken over two lines",
+       "<table>\n<tr><th>Pos</th><th>Name</th></tr>\n"
+       "<tr><td>1</td><td><a href=\"x\">Ann SMITH</a>\n    <div>12 runs</div></td></tr>\n"
+       "</table>\n",
+       {"Pos\tName", "1\tAnn SMITH12 runs"}},
+      {"tags in capitals",
+       "<TABLE class=\"r\"><TR><TH>Pos</TH><TH>Name</TH></TR><TR><TD>1</TD><TD>Ann</TD></TR>"
+       "</TABLE>",
+       {"Pos\tName", "1\tAnn"}},
+      {"no table", "<p>Pos</p><div><tr><td>1</td></tr></div>", {}},
+      {"an empty middle cell", "<table><tr><td>1</td><td></td><td>Ann</td></tr></table>",
+       {"1\t\tAnn"}},
+      {"an empty last cell", "<table><tr><td>1</td><td>Ann</td><td></td></tr></table>",
+       {"1\tAnn\t"}},
+      {"two tables, text before the second one's first row",
+       "<table><tr><td>1</td></tr></table><p>between</p>"
+       "<table><caption>Second</caption><tr><td>2</td></tr></table>",
+       {"1", "Second2"}},
+      {"text after the last row has a line of its own",
+       "<table><tr><td>1</td></tr><caption>After</caption></table>", {"1", "After"}},
+      {"a cell text broken over two lines keeps the indentation",
+       "<table><tr><td>Ann\n    SMITH</td></tr></table>", {"Ann    SMITH"}},
+      {"character references stay", "<table><tr><td>O&#39;BRIEN &amp; Co</td></tr></table>",
+       {"O&#39;BRIEN &amp; Co"}},
+      {"spaces next to text stay, between two tags they go",
+       "<table><tr><td> 1 </td><td>Ann <b>SMITH</b> </td></tr></table>", {" 1 \tAnn SMITH"}},
+      {"tags and whitespace after the last row leave no line",
+       "<table>\n  <tbody>\n    <tr>\n      <td>1</td>\n    </tr>\n  </tbody>\n\n</table>\n",
+       {"1"}},
+      {"a nested table's rows are rows too",
+       "<table><tr><td>1</td><td><table><tr><td>x</td></tr></table></td></tr>"
+       "<tr><td>2</td></tr></table>",
+       {"1\tx", "", "2"}},
+      {"a stray closing tag collects nothing",
+       "</table><tr><td>0</td></tr><table><tr><td>1</td></tr></table>", {}},
+      {"an Unknown finisher with &nbsp; and no-break space cells",
+       "<table><tr><td>2</td><td><div class=\"compact\">Unknown</div></td><td>&nbsp;</td>"
+       "<td>\xC2\xA0</td><td></td><td>&nbsp;</td></tr></table>",
+       {"2\tUnknown\t&nbsp;\t\xC2\xA0\t\t&nbsp;"}},
+      {"a separator character inside a cell is not escaped",
+       "<table><tr><td>a\tb</td><td>c</td></tr></table>", {"a\tb\tc"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Tabulate(c.page), c.rows) << c.name;
+  }
+}
+
+TEST(TabulateResults, RowsSpreadOverIndentedLines) {
+  // A row as pages saved since the 2026 redesign write it, CR LF line ends.
+  const std::string page =
+      "<table class=\"Results-table\">\r\n"
+      "  <thead>\r\n    <tr class=\"Results-table-thead\">\r\n"
+      "      <th>Position</th>\r\n      <th>parkrunner</th>\r\n    </tr>\r\n  </thead>\r\n"
+      "  <tbody>\r\n"
+      "    <tr class=\"Results-table-row\"\r\n        data-name=\"Ann SMITH\"\r\n"
+      "        data-position=\"1\">\r\n\r\n"
+      "      <td class=\"Results-table-td\">1</td>\r\n"
+      "      <td class=\"Results-table-td\">\r\n"
+      "        <div class=\"compact\"><a href=\"/p/1\">Ann SMITH</a></div>\r\n"
+      "        <div class=\"detailed\">\r\n          94 parkruns\r\n        </div>\r\n"
+      "      </td>\r\n    </tr>\r\n  </tbody>\r\n</table>\r\n";
+  EXPECT_EQ(Tabulate(page, "|"),
+            (TextLines{"Position|parkrunner", "1|Ann SMITH          94 parkruns"}));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,103 @@
+#include "extract/volunteers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+constexpr char kSentence[] = "<p>We are very grateful to the volunteers who made this event happen: ";
+
+TEST(ExtractVolunteers, NamesAfterTheThankYouSentence) {
+  struct Case {
+    const char* name;
+    std::string page;
+    TextLines names;
+  } cases[] = {
+      {"links separated by comma and space",
+       std::string(kSentence) +
+           "<a href=\"/p/1\">Ann SMITH</a>, <a href=\"/p/2\">Bob O'BRIEN</a></p>\n",
+       {"Ann SMITH", "Bob O'BRIEN"}},
+      {"capital V and capitals throughout",
+       "<p>Thanks to the Volunteers Who Made This Event Happen: Ann</p>"
+       "<p>THE VOLUNTEERS WHO MADE THIS EVENT HAPPEN: Bob</p>",
+       {"Bob"}},
+      {"the later of two sentences",
+       std::string(kSentence) + "Ann</p>" + kSentence + "Bob, Cy</p>", {"Bob", "Cy"}},
+      {"a comma before a letter does not split; a space before a comma stays",
+       std::string(kSentence) + "Smith,Ann , Bob</p>", {"Smith,Ann ", "Bob"}},
+      {"names over several lines, each ending with a comma",
+       std::string(kSentence) + "<a>Ann</a>,\n<a>Bob</a>,\n<a>Cy</a></p>",
+       {"Ann", "Bob", "Cy"}},
+      {"a tag between two words joins them",
+       std::string(kSentence) + "Ann <b>SMITH</b></p>", {"AnnSMITH"}},
+      {"character references stay",
+       std::string(kSentence) + "<a>Sean O&#39;BRIEN</a>, <a>Zo&euml;</a></p>",
+       {"Sean O&#39;BRIEN", "Zo&euml;"}},
+      {"a closing paragraph right after the colon runs on to the next one",
+       std::string(kSentence) + "</p><p>Ann</p>", {"Ann"}},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    SetLinesFromText(lines, c.page);
+    ASSERT_TRUE(ExtractVolunteers(lines)) << c.name;
+    EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
+TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
+  struct Case {
+    const char* name;
+    std::string page;
+    TextLines names;
+  } cases[] = {
+      {"data-name of each row in page order, stored as found",
+       "<p>We are very grateful to the volunteers who made this event happen:</p>\n"
+       "<table><tr class=\"Volunteers-table-row\" data-name=\"Ann SMITH\" data-club=\"\">"
+       "<td>Ann SMITH</td></tr>\n"
+       "<TR CLASS=\"Volunteers-table-row\"\n    DATA-NAME=\"Sean O&#39;BRIEN\"\n"
+       "    data-role=\"Timekeeper\"><td>x</td></tr></table>\n",
+       {"Ann SMITH", "Sean O&#39;BRIEN"}},
+      {"the rows win over the sentence",
+       std::string(kSentence) + "Bob</p>" +
+           "<tr class='Volunteers-table-row' data-name='Ann'>",
+       {"Ann"}},
+      {"the class among other classes, attributes in any order",
+       "<tr data-name=\"Ann\" class=\"odd Volunteers-table-row js-Row\">"
+       "<tr data-name=\"Bob\" class=\"Volunteers-table-row\">",
+       {"Ann", "Bob"}},
+      {"results rows and rows without data-name are passed over",
+       "<tr class=\"Results-table-row\" data-name=\"Runner\">"
+       "<tr class=\"Volunteers-table-row\">"
+       "<tr class=\"Volunteers-table-rows\" data-name=\"Other\">"
+       "<tr class=\"Volunteers-table-row\" data-name=\"\">"
+       "<tr class=\"Volunteers-table-row\" data-name=\"Ann\">",
+       {"", "Ann"}},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    SetLinesFromText(lines, c.page);
+    ASSERT_TRUE(ExtractVolunteers(lines)) << c.name;
+    EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
+TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
+  const std::string pages[] = {
+      "",
+      "<p>Thanks to our volunteers: Ann</p>",
+      "<p>We are very grateful to the volunteers who made this event happen:</p>",
+      std::string(kSentence) + "Ann, Bob",
+      "<tr class=\"Results-table-row\" data-name=\"Ann\">",
+      "<tr class=\"Volunteers-table-row\"><td>Ann</td></tr>",
+  };
+  for (const auto& page : pages) {
+    TextLines lines;
+    SetLinesFromText(lines, page);
+    EXPECT_FALSE(ExtractVolunteers(lines)) << page;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
