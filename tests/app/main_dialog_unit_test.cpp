@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -184,15 +183,16 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
   EXPECT_EQ(testing::ReadFile(first), expected + "edited\n");
   EXPECT_EQ(testing::ReadFile(second), expected);
 
-  // A folder that refuses the file: reported, and no path is claimed.
-  fs::permissions(home.path() / "Desktop", fs::perms::owner_write, fs::perm_options::remove);
-  if (!fs::exists(second) || access((home.path() / "Desktop").c_str(), W_OK) != 0) {
-    out.str("");
-    EXPECT_EQ(ExportBuiltInTemplate(out), "");
-    const auto third = home.path() / "Desktop/quorvel-template_00002.html";
-    EXPECT_EQ(out.str(), "** ERROR: Unable to create file \"" + third.string() +
-                             "\": Permission denied\n");
-  }
+  // A name that cannot be created: reported, and no path is claimed.
+  const auto blocked = home.path() / "Desktop/quorvel-template_00002.html";
+  fs::create_symlink(work.path() / "no-such-folder/x.html", blocked);
+  out.str("");
+  EXPECT_EQ(ExportBuiltInTemplate(out), "");
+  EXPECT_EQ(out.str(), "** ERROR: Unable to create file \"" + blocked.string() +
+                           "\": No such file or directory\n");
+  const Outcome run = RunArguments({"--export-template"});
+  EXPECT_FALSE(run.ok);
+  EXPECT_TRUE(run.terminated);
 }
 
 // The dialog stand-in: records that it ran and what it was prefilled with.
