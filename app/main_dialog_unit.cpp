@@ -94,8 +94,7 @@ bool RunCommandLine(TApplication& application, std::ostream& out) {
   return ok;
 }
 
-void GetCommandLineValues(std::string& input, std::string& template_selector,
-                          std::string& output) {
+void GetCommandLineValues(std::string& input, std::string& template_selector, std::string& output) {
   input = InputPath;
   template_selector = TemplateSelector;
   output = OutputPath;
@@ -132,8 +131,8 @@ int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out
   const bool ok = RunCommandLine(application, out);
   int status = ok ? 0 : 1;
   if (!application.Terminated()) {
-    const std::string hint = "; name a results page to run without it: " +
-                             application.ExeName() + " PAGE.html";
+    const std::string hint =
+        "; name a results page to run without it: " + application.ExeName() + " PAGE.html";
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
       err << application.Title() << ": no display available for the dialog" << hint << '\n';
       status = 1;

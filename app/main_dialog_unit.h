@@ -27,8 +27,7 @@ bool RunCommandLine(TApplication& application, std::ostream& out = std::cout);
 
 // The input path, template selector and output path the command line named
 // ("" before RunCommandLine has stored them).
-void GetCommandLineValues(std::string& input, std::string& template_selector,
-                          std::string& output);
+void GetCommandLineValues(std::string& input, std::string& template_selector, std::string& output);
 
 // Writes the built-in template as "quorvel-template.html" on $HOME/Desktop or
 // in the current folder under a name that overwrites nothing, prints
@@ -40,7 +39,7 @@ std::string ExportBuiltInTemplate(std::ostream& out = std::cout);
 // Runs the whole program; returns the process's exit status: 1 when the batch
 // job failed or the dialog cannot open (no `run_dialog`, or no display),
 // otherwise 0 or what `run_dialog` returns.
-int RunProgram(int argc, char** argv, DialogRunner run_dialog,
-               std::ostream& out = std::cout, std::ostream& err = std::cerr);
+int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out = std::cout,
+               std::ostream& err = std::cerr);
 
 }  // namespace quorvel

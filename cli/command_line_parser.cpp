@@ -337,9 +337,8 @@ std::string TCommandLineParse::Validate(bool collect_params) {
     } else {
       // A group of one-letter options; a letter followed by ":" in
       // ShortOptions takes a value, "::" an optional one.
-      const bool next_usable =
-          position < count && !application_.ParamStr(position + 1).empty() &&
-          !StartsWithDash(application_.ParamStr(position + 1));
+      const bool next_usable = position < count && !application_.ParamStr(position + 1).empty() &&
+                               !StartsWithDash(application_.ParamStr(position + 1));
       bool takes_value = false;
       for (std::size_t i = 1; i < argument.size(); ++i) {
         const char letter = argument[i];

@@ -48,7 +48,7 @@ class THashedStringList {
 
  private:
   std::vector<std::string> items_;
-  std::unordered_set<std::string> folded_;                // every item, lower case
+  std::unordered_set<std::string> folded_;              // every item, lower case
   std::unordered_map<std::string, std::size_t> names_;  // lower-case name -> index
 };
 

@@ -85,7 +85,10 @@ TEST(RunCommandLine, StoresValuesForTheDialog) {
       {{"-t", "builtin.html", "-o", "~/out.html"}, "", "builtin.html", "~/out.html", ""},
       {{"-t", "DeFault", "--output=x", "--dialog", "p.html"}, "p.html", "BUILTIN", "x", ""},
       // The input option counts although it lost its value: no job runs.
-      {{"--input", "a.html"}, "", "", "",
+      {{"--input", "a.html"},
+       "",
+       "",
+       "",
        "Error: EListError\nOption at position 1 needs an argument : input\n\n"},
   };
   for (const auto& c : cases) {
@@ -146,8 +149,7 @@ TEST(RunCommandLine, BatchJobFailurePrintsErrorLine) {
 
   // With --debug the job prints its (empty) context before the result.
   run = RunArguments({"--debug", "-i", missing});
-  EXPECT_TRUE(run.output.ends_with("\n{}\n** ERROR: Not found: " + missing + "\n"))
-      << run.output;
+  EXPECT_TRUE(run.output.ends_with("\n{}\n** ERROR: Not found: " + missing + "\n")) << run.output;
   EXPECT_FALSE(run.ok);
 }
 
@@ -235,9 +237,14 @@ TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
   const Case cases[] = {
       {"no display", nullptr, "", FakeDialog, {"/usr/bin/quorvel"}, 1, 0, kNoDisplay},
       {"X display", ":99", nullptr, FakeDialog, {"quorvel", "--dialog", "a.html"}, 7, 1, ""},
-      {"Wayland display", "", "wayland-0", FakeDialog, {"quorvel", "a.html", "--dialog"}, 7, 1,
-       ""},
-      {"no dialog built", ":99", nullptr, nullptr, {"quorvel"}, 1, 0,
+      {"Wayland display", "", "wayland-0", FakeDialog, {"quorvel", "a.html", "--dialog"}, 7, 1, ""},
+      {"no dialog built",
+       ":99",
+       nullptr,
+       nullptr,
+       {"quorvel"},
+       1,
+       0,
        "quorvel: this build has no dialog; name a results page to run without it: "
        "quorvel PAGE.html\n"},
       {"help", ":99", nullptr, FakeDialog, {"quorvel", "-h"}, 0, 0, ""},

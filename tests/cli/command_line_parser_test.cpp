@@ -53,15 +53,23 @@ TEST(TArgumentSpec, DerivesOptionStringsAndUsageLine) {
   };
   const Case cases[] = {
       {{"i", "input", "Path to input HTML file", true, true},
-       "i:", "input:", " -i, --input      Path to input HTML file"},
+       "i:",
+       "input:",
+       " -i, --input      Path to input HTML file"},
       {{"x", "extra", "Optional", true, false}, "x::", "extra::", " -x, --extra      Optional"},
       {{"", "dialog", "Force use of the GUI dialog", false, true},
-       "", "dialog", "     --dialog     Force use of the GUI dialog"},
+       "",
+       "dialog",
+       "     --dialog     Force use of the GUI dialog"},
       {{"", "help-templates", "Get help on using templates", false, true},
-       "", "help-templates", "     --help-templates Get help on using templates"},
+       "",
+       "help-templates",
+       "     --help-templates Get help on using templates"},
       {{"", "abcdefghij", "Ten", false, true}, "", "abcdefghij", "     --abcdefghij Ten"},
       {{"h", "help", "Show this helpful message", false, true},
-       "h", "help", " -h, --help       Show this helpful message"},
+       "h",
+       "help",
+       " -h, --help       Show this helpful message"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.spec.ShortOption(), c.short_option) << c.spec.LongName;
@@ -98,9 +106,14 @@ TEST(TCommandLineParse, RecordsAndValidatesArguments) {
       {{}, {}, {}, ""},
       {{"-i", "a.html"}, {"input=a.html"}, {}, ""},
       {{"--input=a.html"}, {"input=a.html"}, {}, ""},
-      {{"--input", "a.html"}, {"input="}, {"a.html"},
+      {{"--input", "a.html"},
+       {"input="},
+       {"a.html"},
        "Option at position 1 needs an argument : input\n"},
-      {{"--dialog=yes"}, {"dialog=yes"}, {}, "Option at position 1 does not allow an argument: dialog\n"},
+      {{"--dialog=yes"},
+       {"dialog=yes"},
+       {},
+       "Option at position 1 does not allow an argument: dialog\n"},
       {{"-x", "a.html"}, {}, {"a.html"}, "Invalid option at position 1: \"x\"\n"},
       {{"-hv"}, {}, {}, ""},
       {{"a.html", "A.HTML"}, {}, {"a.html"}, ""},
@@ -109,20 +122,25 @@ TEST(TCommandLineParse, RecordsAndValidatesArguments) {
       {{"--input=b.html", "-i", "a.html", "c.html"}, {"input=a.html"}, {"c.html"}, ""},
       {{""}, {}, {""}, ""},
       {{"-"}, {}, {}, "Invalid option at position 1: \"-\"\n"},
-      {{"-i", "-o", "x.html"}, {"input=", "output=x.html"}, {},
+      {{"-i", "-o", "x.html"},
+       {"input=", "output=x.html"},
+       {},
        "Option at position 1 needs an argument : i\n"},
       {{"-i", ""}, {"input="}, {""}, "Option at position 1 needs an argument : i\n"},
-      {{"--output", "--bogus=1", "-o:", "a.html"}, {"output="}, {},
+      {{"--output", "--bogus=1", "-o:", "a.html"},
+       {"output="},
+       {},
        "Option at position 1 needs an argument : output\n"
        "Invalid option at position 2: \"bogus\"\n"
        "Option at position 3 needs an argument : o\n"
        "Invalid option at position 3: \":\"\n"},
       // A group whose letter takes a value takes the next argument, even
       // when that letter is not the last of the group.
-      {{"-ti", "a.html", "b.html"}, {}, {"b.html"},
-       "Option at position 1 needs an argument : t\n"},
+      {{"-ti", "a.html", "b.html"}, {}, {"b.html"}, "Option at position 1 needs an argument : t\n"},
       // One dash before a long name records it, yet reads as a group.
-      {{"-dialog", "--Dialog"}, {"dialog="}, {},
+      {{"-dialog", "--Dialog"},
+       {"dialog="},
+       {},
        "Invalid option at position 1: \"d\"\n"
        "Option at position 1 needs an argument : i\n"
        "Invalid option at position 1: \"a\"\n"
@@ -131,7 +149,8 @@ TEST(TCommandLineParse, RecordsAndValidatesArguments) {
        "Invalid option at position 1: \"g\"\n"
        "Invalid option at position 2: \"Dialog\"\n"},
       {{"--t=a.html", "--dialog", "--export-template", "--help-templates"},
-       {"template=a.html", "dialog=", "help-templates=", "export-template="}, {},
+       {"template=a.html", "dialog=", "help-templates=", "export-template="},
+       {},
        "Invalid option at position 1: \"t\"\n"},
   };
   for (const auto& c : cases) {
@@ -226,8 +245,7 @@ TEST(TCommandLineParse, PrintsDebugListingAfterErrorReport) {
     std::string output;
   };
   const Case cases[] = {
-      {{"--debug", "a.html"},
-       listing_head + "debug=\n\nCommand line parameters:\na.html\n\n\n\n"},
+      {{"--debug", "a.html"}, listing_head + "debug=\n\nCommand line parameters:\na.html\n\n\n\n"},
       {{"-x", "--debug", "-i", "p.html"},
        "Error: EListError\nInvalid option at position 1: \"x\"\n\n" + listing_head +
            "input=p.html\ndebug=\n\nCommand line parameters:\n\n"
@@ -247,16 +265,17 @@ TEST(HelpTexts, HaveTheirLengthsAndHeadings) {
     Strings headings;  // whole lines, in this order
   };
   const Case cases[] = {
-      {"HELP-TEXT", 84,
+      {"HELP-TEXT",
+       84,
        {"Generate a draft event report based on a parkrun’s results page", "WHAT DOES IT DO?",
         "NO SUPPORT", "HOW DOES IT WORK?", "LIMITATIONS"}},
-      {"HELP-TEXT-TEMPLATES", 385,
+      {"HELP-TEXT-TEMPLATES",
+       385,
        {"TEMPLATES HELP", "GENERAL EVENT INFO:", "INFO FOR CURRENT REPORT:", "EVENT WEB LINKS",
         "SUMMARY VALUES:", "MILESTONES:", "STATS:", "FULL LIST OF FIELDS:", "pb",
         "  list [name, value]", "milestones", "  10", "    list [name, value]", "stats",
         "  sequence", "    list [name, value]"}},
-      {"VERSION-TEXT", 47,
-       {"This version: 2022-09-16", "", "Version History:", ""}},
+      {"VERSION-TEXT", 47, {"This version: 2022-09-16", "", "Version History:", ""}},
   };
   for (const auto& c : cases) {
     TextLines lines;
