@@ -28,7 +28,7 @@ class ScopedWorkingFolder {
 std::vector<std::string> FolderContent(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    names.push_back(fs::relative(entry.path(), folder).string());
+    names.push_back(entry.path().lexically_relative(folder).string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -280,6 +280,99 @@ TEST(RunReportJob, PrintsAnEmptyContextWhenTheJobFailsEarly) {
   std::ostringstream quiet;
   EXPECT_FALSE(RunReportJob(input, "", "", message, {.debug = false, .out = &quiet}));
   EXPECT_EQ(quiet.str(), "");
+}
+
+// A job on a copy of the sample page in a fresh folder, with soffice off PATH
+// and an empty configuration home.
+class RunReportJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_ + "/pages");
+    fs::copy_file(testing::SourceDir() / "examples/latestresults.html", page_);
+  }
+
+  testing::ScopedTempDir dir_;
+  const std::string root_ = dir_.path().string();
+  const std::string page_ = root_ + "/pages/latestresults.html";
+  testing::ScopedEnv path_{"PATH", (root_ + "/bin").c_str()};
+  testing::ScopedEnv xdg_{"XDG_CONFIG_HOME", (root_ + "/config").c_str()};
+  testing::ScopedEnv home_{"HOME", (root_ + "/home").c_str()};
+};
+
+TEST_F(RunReportJobTest, WritesTheDraftBesideThePhysicalPage) {
+  fs::create_directories(root_ + "/links");
+  fs::create_symlink("../pages/latestresults.html", root_ + "/links/latest.html");
+  std::ostringstream out;
+  std::string message;
+  ASSERT_TRUE(RunReportJob(root_ + "/links/latest.html", "", "", message, {.out = &out}));
+  EXPECT_EQ(message, root_ + "/pages/latestresults_00001.html\n");
+  EXPECT_EQ(out.str(), "Using built-in template\n");
+  const std::string draft = testing::ReadFile(root_ + "/pages/latestresults_00001.html");
+  EXPECT_NE(draft.find("Riverside parkrun - event 412: 2026-11-28</h1>"), std::string::npos);
+  EXPECT_EQ(FolderContent(root_ + "/links"), std::vector<std::string>{"latest.html"});
+}
+
+TEST_F(RunReportJobTest, RendersEveryTemplateOfTheTemplatesFolder) {
+  const std::string folder = root_ + "/config/quorvel/templates/";
+  dir_.Write("config/quorvel/templates/names.html", "{{event_short_name}}");
+  dir_.Write("config/quorvel/templates/more/count.html", "{{participants}}");
+  fs::create_directories(root_ + "/home/reports");
+  std::ostringstream out;
+  std::string message;
+  ASSERT_TRUE(RunReportJob(page_, "", "~/reports/", message, {.out = &out}));
+  const std::string reports = root_ + "/home/reports/";
+  EXPECT_EQ(message, reports + "latestresults.html\n" + reports + "latestresults_00001.html\n");
+  EXPECT_EQ(out.str(), "Reading template from: " + folder + "names.html\n" +
+                           "Reading template from: " + folder + "more/count.html\n");
+  EXPECT_EQ(testing::ReadFile(reports + "latestresults.html"), "Riverside\n");
+  EXPECT_EQ(testing::ReadFile(reports + "latestresults_00001.html"), "92\n");
+}
+
+TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
+  const std::string empty_page = dir_.Write("pages/empty.html", "").string();
+  const std::string bad_template = dir_.Write("bad.html", "{{#pb.ready?}}").string();
+  const struct {
+    const char* name;
+    std::string input;
+    std::string selector;
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {"input", root_ + "/pages", "", "", "Not found: " + root_ + "/pages"},
+      {"output", page_, "", root_ + "/none/r.html",
+       "Output folder not writable: " + root_ + "/none"},
+      {"page", empty_page, "", "", "Failed to extract event details from file."},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::string message = "old";
+    EXPECT_FALSE(RunReportJob(c.input, c.selector, c.output, message, {.out = &out})) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+    EXPECT_EQ(out.str(), "") << c.name;
+  }
+
+  std::ostringstream out;
+  std::string message;
+  EXPECT_FALSE(RunReportJob(page_, bad_template, "", message, {.out = &out}));
+  EXPECT_TRUE(message.starts_with("Template ")) << message;
+  EXPECT_EQ(out.str(), "Reading template from: " + bad_template + "\n");
+  EXPECT_EQ(FolderContent(root_ + "/pages"),
+            (std::vector<std::string>{"empty.html", "latestresults.html"}));
+}
+
+TEST_F(RunReportJobTest, PrintsTheContextWithTheDebugOption) {
+  const std::string empty_page = dir_.Write("pages/empty.html", "").string();
+  std::ostringstream out;
+  std::string message;
+  EXPECT_FALSE(RunReportJob(empty_page, "", "", message, {.debug = true, .out = &out}));
+  EXPECT_EQ(out.str(), "{\n  \"place_name\": \"parkrun\"\n}\n");
+
+  std::ostringstream done;
+  ASSERT_TRUE(RunReportJob(page_, "BUILTIN", "", message, {.debug = true, .out = &done}));
+  const std::string printed = done.str();
+  const std::string start = "Using built-in template\n{\n  \"event_name\": \"Riverside parkrun\",\n";
+  EXPECT_EQ(printed.substr(0, start.size()), start);
+  EXPECT_TRUE(printed.ends_with("\n}\n"));
 }
 
 }  // namespace
