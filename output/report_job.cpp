@@ -215,8 +215,7 @@ std::string TemplatesFolder() {
   return configuration_home + std::string(kApplicationTitle) + "/templates/";
 }
 
-bool ResolveInputFile(const std::string& input, std::string& resolved_input,
-                      std::string& message) {
+bool ResolveInputFile(const std::string& input, std::string& resolved_input, std::string& message) {
   message.clear();
   std::error_code error;
   if (!fs::is_regular_file(input, error)) {

@@ -10,7 +10,7 @@
 namespace quorvel {
 
 struct JobOptions {
-  bool debug = false;           // print the context as JSON when the job ends
+  bool debug = false;              // print the context as JSON when the job ends
   std::ostream* out = &std::cout;  // progress lines and the debug JSON
 };
 
@@ -30,8 +30,7 @@ bool ResolveFiles(const std::string& input, const std::string& template_selector
 // The physical path of an existing regular file (every link component
 // replaced by its target, at most 12 links): "Not found: <input>" or
 // "Could not resolve file name: <input>" otherwise.
-bool ResolveInputFile(const std::string& input, std::string& resolved_input,
-                      std::string& message);
+bool ResolveInputFile(const std::string& input, std::string& resolved_input, std::string& message);
 
 // "BUILTIN", an existing file, or every file of the templates folder
 // (recursively), else "BUILTIN". Never fails.

@@ -12,8 +12,10 @@ namespace quorvel {
 // ("_00001" before the extension, counting up). Then, when soffice is on PATH,
 // converts it to .odt and that to .docx in the same folder, deletes the .odt
 // once the .docx exists and prints "<docx> done" to `out`; the draft's name is
-// then also chosen so that no .odt or .docx of that name exists beforehand. Returns true with the HTML path in `message` once
-// the HTML file exists; false with the error's text otherwise.
+// then also chosen so that no .odt or .docx of that name exists beforehand.
+// Returns true with the HTML path in `message` once the HTML file exists;
+// false with the error's text otherwise ("Output file not created: <path>"
+// when it is missing after writing).
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
                  std::ostream& out = std::cout);
 

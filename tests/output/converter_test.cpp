@@ -59,8 +59,8 @@ TEST(RunProgram, PassesArgumentsUnchangedAndWaits) {
                                   "echo noise; echo noise >&2\n"
                                   "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >\"$out\"\n"
                                   "exit 3\n");
-  EXPECT_TRUE(RunProgram(script.string(),
-                         {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""}));
+  EXPECT_TRUE(
+      RunProgram(script.string(), {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""}));
   EXPECT_EQ(testing::ReadFile(record), "[two words]\n[]\n[$HOME]\n[*]\n[--x=\"q\"]\n");
   EXPECT_EQ(testing::ReadFile(record.string() + ".stdin"), "");
 }

@@ -108,9 +108,8 @@ TEST(TemplatesFolder, FollowsTheConfigurationHome) {
   for (const auto& c : cases) {
     testing::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg_config_home);
     testing::ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(TemplatesFolder(), c.folder)
-        << (c.xdg_config_home ? c.xdg_config_home : "(unset)") << " "
-        << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(TemplatesFolder(), c.folder) << (c.xdg_config_home ? c.xdg_config_home : "(unset)")
+                                           << " " << (c.home ? c.home : "(unset)");
   }
 }
 
@@ -198,15 +197,13 @@ TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
        "Output folder not writable: " + root + "/out/~ann"},
       {"missing folder", root + "/missing/r.html", "",
        "Output folder not writable: " + root + "/missing"},
-      {"missing folder with slash", "new/", "",
-       "Output folder not writable: " + root + "/out/new"},
+      {"missing folder with slash", "new/", "", "Output folder not writable: " + root + "/out/new"},
       {"file as folder", input + "/r.html", "", "Output folder not writable: " + input},
   };
   for (const auto& c : cases) {
     std::string resolved = "untouched";
     std::string message = "old";
-    EXPECT_EQ(ResolveOutputFile(input, c.output, resolved, message), c.message.empty())
-        << c.name;
+    EXPECT_EQ(ResolveOutputFile(input, c.output, resolved, message), c.message.empty()) << c.name;
     EXPECT_EQ(resolved, c.message.empty() ? c.resolved : "untouched") << c.name;
     EXPECT_EQ(message, c.message) << c.name;
   }
@@ -247,8 +244,8 @@ TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
     TextLines templates = {"untouched"};
     std::string resolved_output = "untouched";
     std::string message;
-    EXPECT_FALSE(ResolveFiles(c.input, "", c.output, resolved_input, templates, resolved_output,
-                              message))
+    EXPECT_FALSE(
+        ResolveFiles(c.input, "", c.output, resolved_input, templates, resolved_output, message))
         << c.name;
     EXPECT_EQ(message, c.message) << c.name;
     EXPECT_EQ(resolved_input, "untouched") << c.name;
@@ -260,8 +257,8 @@ TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
   TextLines templates = {"stale"};
   std::string resolved_output;
   std::string message = "old";
-  ASSERT_TRUE(ResolveFiles(input, "BUILTIN", root + "/", resolved_input, templates,
-                           resolved_output, message));
+  ASSERT_TRUE(ResolveFiles(input, "BUILTIN", root + "/", resolved_input, templates, resolved_output,
+                           message));
   EXPECT_EQ(resolved_input, input);
   EXPECT_EQ(templates, TextLines{"BUILTIN"});
   EXPECT_EQ(resolved_output, input);
@@ -370,7 +367,8 @@ TEST_F(RunReportJobTest, PrintsTheContextWithTheDebugOption) {
   std::ostringstream done;
   ASSERT_TRUE(RunReportJob(page_, "BUILTIN", "", message, {.debug = true, .out = &done}));
   const std::string printed = done.str();
-  const std::string start = "Using built-in template\n{\n  \"event_name\": \"Riverside parkrun\",\n";
+  const std::string start =
+      "Using built-in template\n{\n  \"event_name\": \"Riverside parkrun\",\n";
   EXPECT_EQ(printed.substr(0, start.size()), start);
   EXPECT_TRUE(printed.ends_with("\n}\n"));
 }

@@ -45,8 +45,11 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
   } cases[] = {
       {"empty entry", "", BuiltInLines(), "Using built-in template\n", "old"},
       {"the word", "BUILTIN", BuiltInLines(), "Using built-in template\n", "old"},
-      {"file", crlf.string(), {"<p>{{event_name}}</p>", "<p>x</p>"},
-       "Reading template from: " + crlf.string() + "\n", "old"},
+      {"file",
+       crlf.string(),
+       {"<p>{{event_name}}</p>", "<p>x</p>"},
+       "Reading template from: " + crlf.string() + "\n",
+       "old"},
       {"lower case word is a file", "builtin", BuiltInLines(),
        "Reading template from: builtin\nUsing built-in template\n",
        "Unable to open file \"builtin\": No such file or directory"},
@@ -123,8 +126,7 @@ TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
     EXPECT_EQ(out.str(), "Reading template from: " + good.string() +
                              "\nReading template from: " + bad.string() + "\n")
         << c.name;
-    EXPECT_EQ(testing::ReadFile(out_dir.path() / "r.html"), "<p>Riverside parkrun</p>\n")
-        << c.name;
+    EXPECT_EQ(testing::ReadFile(out_dir.path() / "r.html"), "<p>Riverside parkrun</p>\n") << c.name;
     EXPECT_FALSE(fs::exists(out_dir.path() / "r_00001.html")) << c.name;
   }
 }

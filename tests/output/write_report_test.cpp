@@ -98,15 +98,14 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
   ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out));
 
   EXPECT_EQ(message, folder + "latestresults_00001.html");
-  EXPECT_EQ(testing::ReadFile(log),
-            "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
-                "latestresults_00001.html\n--\n"
-                "--convert-to\ndocx\n--outdir\n" +
-                folder + "\n" + folder + "latestresults_00001.odt\n--\n");
+  EXPECT_EQ(testing::ReadFile(log), "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
+                                        "latestresults_00001.html\n--\n"
+                                        "--convert-to\ndocx\n--outdir\n" +
+                                        folder + "\n" + folder + "latestresults_00001.odt\n--\n");
   EXPECT_EQ(out.str(), folder + "latestresults_00001.docx done\n");
-  EXPECT_EQ(FolderContent(folder), (std::vector<std::string>{"latestresults.html",
-                                                             "latestresults_00001.docx",
-                                                             "latestresults_00001.html"}));
+  EXPECT_EQ(FolderContent(folder),
+            (std::vector<std::string>{"latestresults.html", "latestresults_00001.docx",
+                                      "latestresults_00001.html"}));
 }
 
 TEST(WriteReport, KeepsTheOdtWhenTheSecondConversionFails) {
@@ -141,7 +140,9 @@ TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
   } cases[] = {
       {"edited document", {"report.docx"}, "report.docx", "report_00001"},
       {"own odt", {"report.odt"}, "report.html", "report_00001"},
-      {"numbered ones", {"report.html", "report_00001.docx", "report_00002.odt"}, "report.html",
+      {"numbered ones",
+       {"report.html", "report_00001.docx", "report_00002.odt"},
+       "report.html",
        "report_00003"},
   };
   for (const auto& c : cases) {
