@@ -317,6 +317,7 @@ void TDialogForm::UpdateButtonFaces() {
 
 bool TDialogForm::ChooseFile(TFileDialogSetup& dialog) {
   const std::optional<std::string> chosen = chooser_(this, dialog);
+  activateWindow();
   if (!chosen || chosen->empty()) {
     return false;
   }
@@ -386,6 +387,8 @@ void TDialogForm::ShowHelpText(const std::string& resource_name) {
     return;
   }
   ShowFloatingMemo(HelpTextItems(title_, lines), this);
+  // Keys come back here, also where no window manager hands the focus on.
+  activateWindow();
 }
 
 void TDialogForm::keyPressEvent(QKeyEvent* event) {

@@ -48,7 +48,9 @@ TfrmFloatingMemo::TfrmFloatingMemo(QWidget* parent)
 
   Memo_->setObjectName("Memo");
   Memo_->setFrameShape(QFrame::NoFrame);
-  Memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines wrap at the window's edge: an 18 pt fixed font fits fewer
+  // than 80 columns in 1024 pixels.
+  Memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QPalette palette = Memo_->palette();

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "app/main_dialog_unit.h"
 #include "test_support.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
@@ -453,6 +455,44 @@ class TDialogFormTest : public QObject {
     QVERIFY(dialog.asked.empty());
     QVERIFY(!help_opened);
     QVERIFY(dialog.form.isVisible());
+  }
+
+  // The window opened with --dialog starts from what the command line named
+  // and hands its --debug on to the job, which then prints the context.
+  void StartsFromTheCommandLine() {
+    const std::filesystem::path pages = SharedDir() / "pages";
+    if (SharedDir().empty() || !std::filesystem::exists(pages / "p007-oldmill.html")) {
+      QSKIP("no sample pages");
+    }
+    ScopedTempDir folder;
+    const std::filesystem::path page = folder.path() / "latest.html";
+    std::filesystem::copy_file(pages / "p007-oldmill.html", page);
+    ScopedEnv no_converter("PATH", folder.path().c_str());
+    TApplication application(
+        {"quorvel", "--dialog", "--debug", "-t", "Default", "-o", folder.path().string() + "/",
+         page.string()});
+    std::ostringstream command_line_output;
+    QVERIFY(RunCommandLine(application, command_line_output));
+    QVERIFY(!application.Terminated());
+
+    TDialogForm form("quorvel");
+    form.show();
+    QCOMPARE(form.findChild<TRoundedLabel*>("lblSourceFile")->Caption(),
+             QString::fromStdString(page.string()));
+    QCOMPARE(form.findChild<TRoundedLabel*>("lblTemplateFile")->Caption(), QString("BUILTIN"));
+    QCOMPARE(form.findChild<TRoundedLabel*>("lblOutputFile")->Caption(),
+             QString::fromStdString(folder.path().string() + "/"));
+
+    std::ostringstream job_output;
+    std::streambuf* standard_output = std::cout.rdbuf(job_output.rdbuf());
+    QTest::keyClick(&form, Qt::Key_Return);
+    std::cout.rdbuf(standard_output);
+    CommandLine.reset();
+    const QString status = form.findChild<TRoundedLabel*>("lblStatus1")->Caption();
+    QVERIFY2(status == "Output produced:",
+             qPrintable(form.findChild<TRoundedLabel*>("lblStatus2")->Caption()));
+    QVERIFY2(job_output.str().find("Using built-in template\n{") != std::string::npos,
+             job_output.str().c_str());
   }
 
   // The real job on a sample page: the draft is written beside the chosen
