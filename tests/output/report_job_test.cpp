@@ -371,6 +371,16 @@ TEST_F(RunReportJobTest, PrintsTheContextWithTheDebugOption) {
       "Using built-in template\n{\n  \"event_name\": \"Riverside parkrun\",\n";
   EXPECT_EQ(printed.substr(0, start.size()), start);
   EXPECT_TRUE(printed.ends_with("\n}\n"));
+
+  // A page saved in Latin-1 holds bytes that are no UTF-8; they print as U+FFFD.
+  std::string latin1 = testing::ReadFile(page_);
+  const std::string heading = "<h1>Riverside parkrun</h1>";
+  latin1.replace(latin1.find(heading), heading.size(), "<h1>Caf\xE9 parkrun</h1>");
+  const std::string latin1_page = dir_.Write("pages/latin1.html", latin1).string();
+  std::ostringstream replaced;
+  ASSERT_TRUE(RunReportJob(latin1_page, "BUILTIN", "", message, {.debug = true, .out = &replaced}));
+  EXPECT_NE(replaced.str().find("\n  \"event_name\": \"Caf\xEF\xBF\xBD parkrun\",\n"),
+            std::string::npos);
 }
 
 }  // namespace
