@@ -23,7 +23,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 std::string FindButtonFace(const TextLines& faces, std::string_view key) {
   for (const std::string& line : faces) {
     const auto equals = line.find('=');
-    if (equals != std::string::npos && SameIgnoringCase(std::string_view(line).substr(0, equals), key)) {
+    if (equals != std::string::npos &&
+        SameIgnoringCase(std::string_view(line).substr(0, equals), key)) {
       return line.substr(equals + 1);
     }
   }

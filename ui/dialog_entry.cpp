@@ -1,13 +1,12 @@
 #include "ui/dialog_entry.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 
 #include "ui/dialog_form.h"
 #include "util/resources.h"
@@ -58,8 +57,8 @@ QIcon AppIcon() {
     return QIcon();
   }
   QPixmap picture;
-  picture.loadFromData(reinterpret_cast<const uchar*>(png->data()),
-                       static_cast<uint>(png->size()), "PNG");
+  picture.loadFromData(reinterpret_cast<const uchar*>(png->data()), static_cast<uint>(png->size()),
+                       "PNG");
   return QIcon(picture);
 }
 

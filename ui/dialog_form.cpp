@@ -1,13 +1,12 @@
 #include "ui/dialog_form.h"
 
-#include <cmath>
-#include <filesystem>
-
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <cmath>
+#include <filesystem>
 
 #include "app/main_dialog_unit.h"
 #include "output/report_job.h"
@@ -29,17 +28,17 @@ using TTextPlacement = TRoundedLabel::TTextPlacement;
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
 constexpr double kScreenMargin = 1.05;
-constexpr int kEdge = 20;          // labels and buttons keep this far from the sides
+constexpr int kEdge = 20;  // labels and buttons keep this far from the sides
 constexpr int kButtonSize = 48;
-constexpr int kButtonGap = 24;     // between the quit and help buttons
-constexpr int kOKBottomGap = 20;   // below the OK button
-constexpr int kStatusGap = 30;     // above the status labels and above the OK button
+constexpr int kButtonGap = 24;    // between the quit and help buttons
+constexpr int kOKBottomGap = 20;  // below the OK button
+constexpr int kStatusGap = 30;    // above the status labels and above the OK button
 
-const QString kNoFile = "[click to select file]";
+constexpr char kNoFile[] = "[click to select file]";
 const QColor kFileColor(0, 128, 0);
 const QColor kNoFileColor(128, 0, 0);
-// The hint that the instructions and the first status label share.
-const QString kResultsHint =
+// The hint of the first instructions and of the first status label.
+constexpr char kResultsHint[] =
     "Save a copy of your event\u2019s latest results from:\n"
     "[event web page]/results/latestresults/";
 
@@ -53,8 +52,8 @@ QScreen* ScreenOf(const QWidget* widget) {
   return widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
 }
 
-// "Full, expanded" as the dialogs report a choice: absolute and without "."
-// or ".." components; symbolic links stay.
+// A chosen file as the window keeps it: absolute, without "." or ".."
+// components; symbolic links stay.
 std::string ExpandFileName(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -172,24 +171,24 @@ void TDialogForm::CreateComponents() {
     Image1->SetPicture(picture);
   }
 
-  lblInstructions1 = NewLabel(this, "lblInstructions1",
-                              "Load a copy of your event\u2019s latest results", kResultsHint,
-                              QMargins(20, 30, 20, 5));
-  lblSourceFile = NewLabel(this, "lblSourceFile", kNoFile,
-                           "Click here to load your results file. [Ctrl+L]",
-                           QMargins(40, 5, 20, 10));
+  lblInstructions1 =
+      NewLabel(this, "lblInstructions1", "Load a copy of your event\u2019s latest results",
+               kResultsHint, QMargins(20, 30, 20, 5));
+  lblSourceFile =
+      NewLabel(this, "lblSourceFile", kNoFile, "Click here to load your results file. [Ctrl+L]",
+               QMargins(40, 5, 20, 10));
   lblInstructions2 = NewLabel(this, "lblInstructions2", "Save draft event report to output file",
                               "This is where you report will be saved.", QMargins(20, 10, 20, 5));
   lblOutputFile = NewLabel(this, "lblOutputFile", kNoFile,
                            "Click here to set the file name for your draft report. [Ctrl+R]",
                            QMargins(40, 5, 20, 10));
-  lblInstructions3 = NewLabel(
-      this, "lblInstructions3", "Using report template",
-      "If you don\u2019t select a template, \nthe built-in template will be used.",
-      QMargins(20, 10, 20, 5));
-  lblTemplateFile = NewLabel(this, "lblTemplateFile", kNoFile,
-                             "Click here to select a template file. [Ctrl+T]",
-                             QMargins(40, 5, 20, 10));
+  lblInstructions3 =
+      NewLabel(this, "lblInstructions3", "Using report template",
+               "If you don\u2019t select a template, \nthe built-in template will be used.",
+               QMargins(20, 10, 20, 5));
+  lblTemplateFile =
+      NewLabel(this, "lblTemplateFile", kNoFile, "Click here to select a template file. [Ctrl+T]",
+               QMargins(40, 5, 20, 10));
   lblStatus1 = NewLabel(this, "lblStatus1", "Draft report produced:", kResultsHint,
                         QMargins(20, 20, 20, 10));
   lblStatus2 = NewLabel(this, "lblStatus2", "...",

@@ -2,12 +2,11 @@
 // template, run the report job, read its outcome, open the help texts.
 #pragma once
 
+#include <QSize>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <QSize>
-#include <QWidget>
 
 #include "util/text_lines.h"
 
@@ -32,9 +31,9 @@ using TFileChooser =
 
 // Runs one report job on the input path, template selector and output path;
 // true with the written paths in `message`, or false with the problem.
-using TReportJobRunner = std::function<bool(const std::string& input,
-                                            const std::string& template_selector,
-                                            const std::string& output, std::string& message)>;
+using TReportJobRunner =
+    std::function<bool(const std::string& input, const std::string& template_selector,
+                       const std::string& output, std::string& message)>;
 
 // The window's size on a screen of `screen` pixels: 1024 × 768, except that a
 // side whose 1.05-fold exceeds the screen's becomes the screen's side divided

@@ -1,13 +1,12 @@
 #include "ui/floating_memo.h"
 
-#include <algorithm>
-
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvel {
 

@@ -2,11 +2,10 @@
 // large monospaced font, closed by Esc or a double click.
 #pragma once
 
-#include <string>
-
 #include <QDialog>
 #include <QFont>
 #include <QSize>
+#include <string>
 
 #include "util/text_lines.h"
 

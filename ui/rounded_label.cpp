@@ -82,9 +82,7 @@ QStringList WrapText(const QString& text, const QFont& font, int width, int max_
   return lines;
 }
 
-TRoundedLabel::TRoundedLabel(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+TRoundedLabel::TRoundedLabel(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void TRoundedLabel::SetCaption(const QString& caption) {
   caption_ = caption;

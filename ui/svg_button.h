@@ -1,11 +1,10 @@
 // A button drawn from SVG text, with a face for each of its states.
 #pragma once
 
-#include <array>
-#include <string>
-
 #include <QSvgRenderer>
 #include <QWidget>
+#include <array>
+#include <string>
 
 namespace quorvel {
 

@@ -18,19 +18,26 @@ class TButtonFacesTest : public QObject {
   void FindsFirstEntryIgnoringCase_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("face");
-    QTest::newRow("exact key") << "ok" << "<svg>green</svg>";
-    QTest::newRow("capitals serve lower case") << "OK" << "<svg>green</svg>";
-    QTest::newRow("key with a blank") << "quit inactive" << "<svg>grey=x</svg>";
-    QTest::newRow("first of two entries") << "info" << "<svg>first</svg>";
-    QTest::newRow("comment line never matches") << "--OK BUTTON--" << "";
-    QTest::newRow("unknown key") << "help" << "";
-    QTest::newRow("empty key matches an entry without key") << "" << "<svg>nameless</svg>";
+    QTest::newRow("exact key") << "ok"
+                               << "<svg>green</svg>";
+    QTest::newRow("capitals serve lower case") << "OK"
+                                               << "<svg>green</svg>";
+    QTest::newRow("key with a blank") << "quit inactive"
+                                      << "<svg>grey=x</svg>";
+    QTest::newRow("first of two entries") << "info"
+                                          << "<svg>first</svg>";
+    QTest::newRow("comment line never matches") << "--OK BUTTON--"
+                                                << "";
+    QTest::newRow("unknown key") << "help"
+                                 << "";
+    QTest::newRow("empty key matches an entry without key") << ""
+                                                            << "<svg>nameless</svg>";
   }
   void FindsFirstEntryIgnoringCase() {
     QFETCH(QString, key);
     QFETCH(QString, face);
-    const TextLines faces = {"--OK BUTTON--",      "Ok=<svg>green</svg>",
-                             "ok=<svg>second</svg>", "QUIT Inactive=<svg>grey=x</svg>",
+    const TextLines faces = {"--OK BUTTON--",         "Ok=<svg>green</svg>",
+                             "ok=<svg>second</svg>",  "QUIT Inactive=<svg>grey=x</svg>",
                              "info=<svg>first</svg>", "INFO=<svg>second</svg>",
                              "=<svg>nameless</svg>"};
     QCOMPARE(QString::fromStdString(FindButtonFace(faces, key.toStdString())), face);

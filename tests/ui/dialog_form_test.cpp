@@ -1,13 +1,12 @@
 #include "ui/dialog_form.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QtTest>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <vector>
-
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QtTest>
 
 #include "app/main_dialog_unit.h"
 #include "test_support.h"
@@ -143,23 +142,29 @@ class TDialogFormTest : public QObject {
         "Save a copy of your event\u2019s latest results from:\n"
         "[event web page]/results/latestresults/";
     QTest::newRow("lblInstructions1")
-        << "lblInstructions1" << "Load a copy of your event\u2019s latest results" << results_hint;
-    QTest::newRow("lblSourceFile") << "lblSourceFile" << kNoFile
-                                   << "Click here to load your results file. [Ctrl+L]";
+        << "lblInstructions1"
+        << "Load a copy of your event\u2019s latest results" << results_hint;
+    QTest::newRow("lblSourceFile")
+        << "lblSourceFile" << kNoFile << "Click here to load your results file. [Ctrl+L]";
     QTest::newRow("lblInstructions2") << "lblInstructions2"
                                       << "Save draft event report to output file"
                                       << "This is where you report will be saved.";
     QTest::newRow("lblOutputFile")
-        << "lblOutputFile" << "AUTO"
+        << "lblOutputFile"
+        << "AUTO"
         << "Click here to set the file name for your draft report. [Ctrl+R]";
     QTest::newRow("lblInstructions3")
-        << "lblInstructions3" << "Using report template"
+        << "lblInstructions3"
+        << "Using report template"
         << "If you don\u2019t select a template, \nthe built-in template will be used.";
-    QTest::newRow("lblTemplateFile") << "lblTemplateFile" << "AUTO"
+    QTest::newRow("lblTemplateFile") << "lblTemplateFile"
+                                     << "AUTO"
                                      << "Click here to select a template file. [Ctrl+T]";
-    QTest::newRow("lblStatus1") << "lblStatus1" << "Draft report produced:" << results_hint;
-    QTest::newRow("lblStatus2")
-        << "lblStatus2" << "..." << "Click here to set or change the location of your results file.";
+    QTest::newRow("lblStatus1") << "lblStatus1"
+                                << "Draft report produced:" << results_hint;
+    QTest::newRow("lblStatus2") << "lblStatus2"
+                                << "..."
+                                << "Click here to set or change the location of your results file.";
   }
   void ShowsCaptionsAndHints() {
     QFETCH(QString, name);
@@ -183,11 +188,14 @@ class TDialogFormTest : public QObject {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<bool>("source_chosen");
-    QTest::newRow("nothing named") << "" << "" << "" << QStringList{kNoFile, "AUTO", "AUTO"}
-                                   << false;
+    QTest::newRow("nothing named") << ""
+                                   << ""
+                                   << "" << QStringList{kNoFile, "AUTO", "AUTO"} << false;
     QTest::newRow("relative input unchanged")
-        << "pages/../latest.html" << "BUILTIN" << "out/report.html"
-        << QStringList{"pages/../latest.html", "out/report.html", "BUILTIN"} << true;
+        << "pages/../latest.html"
+        << "BUILTIN"
+        << "out/report.html" << QStringList{"pages/../latest.html", "out/report.html", "BUILTIN"}
+        << true;
   }
   void PrefillsTheFileLabels() {
     QFETCH(QString, input);
@@ -218,10 +226,9 @@ class TDialogFormTest : public QObject {
   void ButtonFacesFollowTheState() {
     TDialogFixture dialog;
     TSvgButton* ok = dialog.Button("btnOK");
-    for (const auto& [name, face, pressed] :
-         {std::tuple{"btnOK", "ok inactive", "ok inactive"},
-          std::tuple{"btnQuit", "quit", "quit inactive"},
-          std::tuple{"btnHelp", "info", "info inactive"}}) {
+    for (const auto& [name, face, pressed] : {std::tuple{"btnOK", "ok inactive", "ok inactive"},
+                                              std::tuple{"btnQuit", "quit", "quit inactive"},
+                                              std::tuple{"btnHelp", "info", "info inactive"}}) {
       TSvgButton* button = dialog.Button(name);
       QCOMPARE(button->ShownFace(), ResourceFace(face));
       QCOMPARE(button->Face(TButtonState::kNormal), ResourceFace(face));
@@ -248,9 +255,12 @@ class TDialogFormTest : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("save");
-    QTest::newRow("source") << "lblSourceFile" << "Open 'latest results' file" << false;
-    QTest::newRow("output") << "lblOutputFile" << "Save draft report file to" << true;
-    QTest::newRow("template") << "lblTemplateFile" << "Open template file" << false;
+    QTest::newRow("source") << "lblSourceFile"
+                            << "Open 'latest results' file" << false;
+    QTest::newRow("output") << "lblOutputFile"
+                            << "Save draft report file to" << true;
+    QTest::newRow("template") << "lblTemplateFile"
+                              << "Open template file" << false;
   }
   void ChoosesFilesThroughItsDialogs() {
     QFETCH(QString, label);
@@ -324,8 +334,8 @@ class TDialogFormTest : public QObject {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, action);
     TDialogFixture dialog("given.html");
-    const QString help = HelpShownBy(
-        [&] { QTest::keyClick(&dialog.form, Qt::Key(key), modifiers); });
+    const QString help =
+        HelpShownBy([&] { QTest::keyClick(&dialog.form, Qt::Key(key), modifiers); });
     QStringList happened;
     if (!dialog.jobs.empty()) {
       happened << "job";
@@ -386,8 +396,10 @@ class TDialogFormTest : public QObject {
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("status");
-    QTest::newRow("success") << true << "/data/a.html\n/data/b.html\n" << "Output produced:";
-    QTest::newRow("failure") << false << "Not found: given.html" << "Problem:";
+    QTest::newRow("success") << true << "/data/a.html\n/data/b.html\n"
+                             << "Output produced:";
+    QTest::newRow("failure") << false << "Not found: given.html"
+                             << "Problem:";
   }
   void ShowsTheJobOutcome() {
     QFETCH(bool, result);
@@ -423,13 +435,13 @@ class TDialogFormTest : public QObject {
       QVERIFY(dialog.form.Busy());
       seen << dialog.Label("lblStatus1")->Caption() << dialog.Label("lblStatus2")->Caption();
       QVERIFY(dialog.Label("lblStatus1")->isVisible());
-      for (const auto& [name, face] : {std::pair{"btnOK", "ok inactive"},
-                                       std::pair{"btnQuit", "quit inactive"},
-                                       std::pair{"btnHelp", "info inactive"}}) {
+      for (const auto& [name, face] :
+           {std::pair{"btnOK", "ok inactive"}, std::pair{"btnQuit", "quit inactive"},
+            std::pair{"btnHelp", "info inactive"}}) {
         TSvgButton* button = dialog.Button(name);
         QCOMPARE(button->ShownFace(), ResourceFace(face));
-        for (const auto state : {TButtonState::kNormal, TButtonState::kHover,
-                                 TButtonState::kPressed}) {
+        for (const auto state :
+             {TButtonState::kNormal, TButtonState::kHover, TButtonState::kPressed}) {
           QCOMPARE(button->Face(state), ResourceFace(face));
         }
       }
@@ -468,9 +480,8 @@ class TDialogFormTest : public QObject {
     const std::filesystem::path page = folder.path() / "latest.html";
     std::filesystem::copy_file(pages / "p007-oldmill.html", page);
     ScopedEnv no_converter("PATH", folder.path().c_str());
-    TApplication application(
-        {"quorvel", "--dialog", "--debug", "-t", "Default", "-o", folder.path().string() + "/",
-         page.string()});
+    TApplication application({"quorvel", "--dialog", "--debug", "-t", "Default", "-o",
+                              folder.path().string() + "/", page.string()});
     std::ostringstream command_line_output;
     QVERIFY(RunCommandLine(application, command_line_output));
     QVERIFY(!application.Terminated());

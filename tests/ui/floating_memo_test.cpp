@@ -40,8 +40,8 @@ class TFloatingMemoTest : public QObject {
 
   void ComposesTheHelpText() {
     const TextLines items = HelpTextItems("quorvel", {"Usage:", "  quorvel PAGE"});
-    QCOMPARE(items, (TextLines{"quorvel\n", "Usage:\n  quorvel PAGE\n",
-                               "\n[Esc to close this window]"}));
+    QCOMPARE(items,
+             (TextLines{"quorvel\n", "Usage:\n  quorvel PAGE\n", "\n[Esc to close this window]"}));
     QString shown;
     const bool opened = AnswerModal([&] { ShowFloatingMemo(items); },
                                     [&](QWidget* window) {

@@ -5,8 +5,7 @@
 
 namespace quorvel::testing {
 
-bool AnswerModal(const std::function<void()>& action,
-                 const std::function<void(QWidget*)>& answer) {
+bool AnswerModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer) {
   bool opened = false;
   QTimer timer;
   timer.setSingleShot(true);

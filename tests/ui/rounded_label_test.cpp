@@ -20,20 +20,19 @@ class TRoundedLabelTest : public QObject {
     QTest::addColumn<int>("max_lines");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("fits") << "short" << 10 << 0 << QStringList{"short"};
-    QTest::newRow("wraps at blanks") << "one two three four" << 10 << 0
-                                     << QStringList{"one two", "three four"};
-    QTest::newRow("breaks a long word anywhere") << "abcdefghijklmno" << 10 << 0
-                                                 << QStringList{"abcdefghij", "klmno"};
+    QTest::newRow("wraps at blanks")
+        << "one two three four" << 10 << 0 << QStringList{"one two", "three four"};
+    QTest::newRow("breaks a long word anywhere")
+        << "abcdefghijklmno" << 10 << 0 << QStringList{"abcdefghij", "klmno"};
     QTest::newRow("line breaks") << "a\n\nb" << 10 << 0 << QStringList{"a", "", "b"};
-    QTest::newRow("final line breaks add nothing") << "a\nb\n" << 10 << 2
-                                                   << QStringList{"a", "b"};
+    QTest::newRow("final line breaks add nothing") << "a\nb\n" << 10 << 2 << QStringList{"a", "b"};
     QTest::newRow("empty") << "" << 10 << 1 << QStringList{""};
-    QTest::newRow("long path cut on one line") << "/home/user/results.html" << 10 << 1
-                                               << QStringList{"/home/use\u2026"};
-    QTest::newRow("later lines left out") << "a.html\nb.html\nc.html" << 10 << 2
-                                          << QStringList{"a.html", "b.html\u2026"};
-    QTest::newRow("wrapped rest left out") << "one two three four" << 10 << 1
-                                           << QStringList{"one two t\u2026"};
+    QTest::newRow("long path cut on one line")
+        << "/home/user/results.html" << 10 << 1 << QStringList{"/home/use\u2026"};
+    QTest::newRow("later lines left out")
+        << "a.html\nb.html\nc.html" << 10 << 2 << QStringList{"a.html", "b.html\u2026"};
+    QTest::newRow("wrapped rest left out")
+        << "one two three four" << 10 << 1 << QStringList{"one two t\u2026"};
   }
   void WrapsAndCutsText() {
     QFETCH(QString, text);

@@ -1,10 +1,9 @@
 #include "ui/svg_button.h"
 
-#include <map>
-
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QtTest>
+#include <map>
 
 #include "ui_tests.h"
 

@@ -16,7 +16,6 @@ int RunSvgButtonTests(int argc, char** argv);
 
 // Runs `action`; when it opens a modal window, `answer` gets that window once
 // it shows and must close it. Returns whether a modal window opened.
-bool AnswerModal(const std::function<void()>& action,
-                 const std::function<void(QWidget*)>& answer);
+bool AnswerModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer);
 
 }  // namespace quorvel::testing

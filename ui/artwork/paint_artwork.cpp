@@ -3,23 +3,21 @@
 // the artwork changes:
 //   g++ -std=c++20 -fPIC paint_artwork.cpp $(pkg-config --cflags --libs Qt6Gui) -o paint_artwork
 //   QT_QPA_PLATFORM=offscreen ./paint_artwork ../../resources
-#include <cmath>
-#include <random>
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <cmath>
+#include <random>
 
 namespace {
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
-  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
-                          a.greenF() + (b.greenF() - a.greenF()) * t,
-                          a.blueF() + (b.blueF() - a.blueF()) * t,
-                          a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+  return QColor::fromRgbF(
+      a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+      a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 // Sky from night blue at the top to warm light at the horizon, with the sun's
@@ -91,9 +89,9 @@ void PaintTree(QPainter& p, const QPointF& foot, double size, const QColor& leav
   const QColor sky_haze("#f2b38a");
   p.setPen(Qt::NoPen);
   p.setBrush(Mix(QColor("#3b2a1e"), sky_haze, haze));
-  p.drawRoundedRect(QRectF(foot.x() - size * 0.07, foot.y() - size * 0.75, size * 0.14,
-                           size * 0.78),
-                    size * 0.04, size * 0.04);
+  p.drawRoundedRect(
+      QRectF(foot.x() - size * 0.07, foot.y() - size * 0.75, size * 0.14, size * 0.78), size * 0.04,
+      size * 0.04);
   const QColor dark = Mix(leaves.darker(160), sky_haze, haze);
   const QColor light = Mix(leaves.lighter(135), sky_haze, haze * 0.8);
   const QPointF crown(foot.x(), foot.y() - size * 1.05);
