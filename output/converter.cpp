@@ -61,7 +61,7 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name) {
   }
 }
 
-bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   // Everything the child needs is built before fork: between fork and exec
   // only async-signal-safe calls are allowed.
   std::vector<char*> argv;

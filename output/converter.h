@@ -14,6 +14,6 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name);
 // Runs `program` directly (no shell) with `arguments`, its standard input,
 // output and error on /dev/null, and waits for it. Returns false when it
 // could not be started; its exit status is not looked at.
-bool RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace quorvel

@@ -75,8 +75,8 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
   }
   const std::string folder = OutputFolder(output_path);
   // A converter that cannot be started shows as a missing document.
-  RunProgram(*soffice, {"--convert-to", "odt", "--outdir", folder, html});
-  RunProgram(*soffice, {"--convert-to", "docx", "--outdir", folder, odt});
+  RunAndWait(*soffice, {"--convert-to", "odt", "--outdir", folder, html});
+  RunAndWait(*soffice, {"--convert-to", "docx", "--outdir", folder, odt});
   if (FileExists(docx)) {
     std::error_code error;
     std::filesystem::remove(odt, error);

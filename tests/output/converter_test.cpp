@@ -48,11 +48,11 @@ TEST(FindExecutableOnPath, TakesTheFirstExecutableFileInPathOrder) {
   EXPECT_FALSE(FindExecutableOnPath("soffice").has_value());
 }
 
-TEST(RunProgram, PassesArgumentsUnchangedAndWaits) {
+TEST(RunAndWait, PassesArgumentsUnchangedAndWaits) {
   testing::ScopedTempDir dir;
   const auto record = dir.path() / "record";
   // Reading standard input ends at once on /dev/null; the file is complete
-  // when RunProgram returns because it waits for the program.
+  // when RunAndWait returns because it waits for the program.
   const auto script = WriteScript(dir, "record.sh",
                                   "out=$1; shift\n"
                                   "cat >\"$out.stdin\"\n"
@@ -60,16 +60,16 @@ TEST(RunProgram, PassesArgumentsUnchangedAndWaits) {
                                   "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >\"$out\"\n"
                                   "exit 3\n");
   EXPECT_TRUE(
-      RunProgram(script.string(), {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""}));
+      RunAndWait(script.string(), {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""}));
   EXPECT_EQ(testing::ReadFile(record), "[two words]\n[]\n[$HOME]\n[*]\n[--x=\"q\"]\n");
   EXPECT_EQ(testing::ReadFile(record.string() + ".stdin"), "");
 }
 
-TEST(RunProgram, FailsWhenTheProgramCannotStart) {
+TEST(RunAndWait, FailsWhenTheProgramCannotStart) {
   testing::ScopedTempDir dir;
   dir.Write("not-executable", "#!/bin/sh\n");
-  EXPECT_FALSE(RunProgram((dir.path() / "missing").string(), {}));
-  EXPECT_FALSE(RunProgram((dir.path() / "not-executable").string(), {}));
+  EXPECT_FALSE(RunAndWait((dir.path() / "missing").string(), {}));
+  EXPECT_FALSE(RunAndWait((dir.path() / "not-executable").string(), {}));
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ struct ConformanceCase {
   std::string load_error;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.test_name; }
+
 // Cases whose result here differs from the file: this renderer looks each
 // whole dotted name up value by value, so a section value in which "b" has
 // no "c" lets the lookup go on to the root's "b.c".
