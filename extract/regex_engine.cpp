@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -34,6 +35,19 @@ constexpr std::uint32_t kDepthLimit = 1'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackStart = 64 * 1024;
 constexpr std::size_t kJitStackMax = 16 * 1024 * 1024;
+
+// The time one search may take: a floor plus a share per MiB of the subject.
+// Backtracking is bounded by the step limit above, but a search that tries
+// many start positions, each scanning far ahead before it fails ("<<<<..."
+// against "<[^>]*>"), takes no backtracking steps; a callout at every start
+// position checks the clock (every kClockInterval positions, so that short
+// searches never read it).
+constexpr std::chrono::milliseconds kTimeFloor{100};
+constexpr std::chrono::microseconds kTimePerMiB{10'000};
+constexpr unsigned kClockInterval = 16;
+
+// Put in front of every pattern: the callout that checks the time.
+constexpr std::string_view kStartCallout = "(?C1)";
 
 struct Modes {
   bool multiline = false;
@@ -161,6 +175,15 @@ std::string TranslatePattern(std::string_view pattern) {
   Modes modes;
   const std::size_t n = pattern.size();
   std::size_t i = 0;
+  // Start options "(*NAME)" must stay in front.
+  while (i + 2 < n && pattern[i] == '(' && pattern[i + 1] == '*' && pattern[i + 2] >= 'A' &&
+         pattern[i + 2] <= 'Z') {
+    const std::size_t end = pattern.find(')', i);
+    const std::size_t stop = end == std::string_view::npos ? n : end + 1;
+    out += pattern.substr(i, stop - i);
+    i = stop;
+  }
+  out += kStartCallout;
   while (i < n) {
     const char c = pattern[i];
     if (c == '\\') {
@@ -307,6 +330,35 @@ pcre2_jit_stack* ThreadJitStack() {
   return holder.stack;
 }
 
+// The time limit of the searches that one Exec or ReplaceAll runs.
+struct TimeLimit {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration budget{};
+  Clock::time_point deadline{};  // set at the first clock reading
+  unsigned calls = 0;
+
+  void Start(std::size_t subject_size) {
+    budget = kTimeFloor + std::chrono::duration_cast<Clock::duration>(
+                              kTimePerMiB * static_cast<std::int64_t>(subject_size >> 20));
+    deadline = Clock::time_point{};
+    calls = 0;
+  }
+};
+
+// Called at each start position; a negative result ends the search.
+int CheckTime(pcre2_callout_block*, void* data) {
+  auto& limit = *static_cast<TimeLimit*>(data);
+  if (++limit.calls % kClockInterval != 0) {
+    return 0;
+  }
+  const auto now = TimeLimit::Clock::now();
+  if (limit.deadline == TimeLimit::Clock::time_point{}) {
+    limit.deadline = now + limit.budget;
+    return 0;
+  }
+  return now > limit.deadline ? PCRE2_ERROR_CALLOUT : 0;
+}
+
 }  // namespace
 
 struct RegexEngine::Impl {
@@ -315,9 +367,11 @@ struct RegexEngine::Impl {
   pcre2_match_context* match_context = nullptr;
   int group_count = -1;
   std::vector<std::string> groups;
+  TimeLimit time_limit;
 
   Impl() {
     match_context = pcre2_match_context_create(nullptr);
+    pcre2_set_callout(match_context, &CheckTime, &time_limit);
     pcre2_set_depth_limit(match_context, kDepthLimit);
     pcre2_set_heap_limit(match_context, kHeapLimitKiB);
   }
@@ -336,7 +390,8 @@ struct RegexEngine::Impl {
   }
 
   // Runs the pattern on `text` from `offset`; true on a match. A match that
-  // hits a limit, or any other error, counts as no match.
+  // hits a limit, or any other error, counts as no match. `time_limit` must
+  // have been started for `text`.
   bool Match(std::string_view text, std::size_t offset) {
     if (pattern == nullptr) {
       return false;
@@ -378,6 +433,7 @@ bool RegexEngine::SetPattern(std::string_view pattern) {
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
   impl_->groups.clear();
+  impl_->time_limit.Start(subject.size());
   if (subject.empty() || !impl_->Match(subject, 0)) {
     return false;
   }
@@ -410,6 +466,7 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
   if (subject.empty() || impl_->pattern == nullptr) {
     return std::string(subject);
   }
+  impl_->time_limit.Start(subject.size());
   std::size_t copied = 0;
   std::size_t offset = 0;
   while (offset <= subject.size() && impl_->Match(subject, offset)) {

@@ -5,8 +5,9 @@
 // subject, case-sensitive, greedy. An inline group at the start of a pattern,
 // "(?i)", "(?m)", "(?s)", "(?mi)"..., turns modes on up to its end. "\s" is
 // space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
-// UTF-8 and NUL bytes are matched as they are. A match that would take too
-// many steps ends as a failed match.
+// UTF-8 and NUL bytes are matched as they are. A search that would take too
+// many backtracking steps, or too long (a share per MiB of the subject), ends
+// as a failed match.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "extract/tabulate.h"
 
 #include <string>
+#include <vector>
 
 #include "extract/regex_engine.h"
 
@@ -50,6 +51,29 @@ void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_vi
   NormaliseLineEnds(text);
 }
 
+// Where "<table" and "</table" (any letter case) stand in `text`, in order.
+struct TableMarker {
+  std::size_t at;
+  std::size_t size;
+  bool end;
+};
+
+std::vector<TableMarker> FindTableMarkers(std::string_view text) {
+  std::vector<TableMarker> markers;
+  RegexEngine engine;
+  engine.SetPattern("(?i)(</?table)");
+  std::size_t done = 0;
+  while (engine.Exec(text.substr(done))) {
+    // The first occurrence of the matched text is where the match starts:
+    // the pattern would match any earlier occurrence too.
+    const std::string found = engine.Group(1);
+    const std::size_t at = text.find(found, done);
+    markers.push_back({at, found.size(), found[1] == '/'});
+    done = at + found.size();
+  }
+  return markers;
+}
+
 }  // namespace
 
 void TabulateResults(TextLines& lines, std::string_view separator) {
@@ -57,28 +81,48 @@ void TabulateResults(TextLines& lines, std::string_view separator) {
 
   // Every tag end closes a line, so that a line holds at most one tag.
   engine.SetPattern(">");
-  const std::string page = engine.ReplaceAll(LinesText(lines), ">\n");
+  std::string page = engine.ReplaceAll(LinesText(lines), ">\n");
+  NormaliseLineEnds(page);
 
-  // The lines between "<table ...>" and its "</table>", nested tables
-  // included; the two marker lines themselves are left out. `rows` holds the
-  // text of the collected lines.
-  RegexEngine table_end;
-  table_end.SetPattern("(?i)</table");
-  engine.SetPattern("(?i).*<table.*");
+  // The lines between a line holding "<table" and the line holding its
+  // "</table" (any letter case), nested tables included; the two marker lines
+  // themselves are left out. A marker holds no line break and no ">", so it
+  // stands within one line: the markers are found in the whole text at once,
+  // and the lines between them are copied in runs. `rows` holds the text of
+  // the collected lines.
+  const std::vector<TableMarker> markers = FindTableMarkers(page);
   std::string rows;
   int depth = 0;
-  ForEachLine(page, [&](std::string_view line) {
-    if (table_end.Exec(line)) {
+  std::size_t start = 0;  // the first line not yet passed
+  std::size_t next = 0;   // the first marker not yet passed
+  while (next < markers.size()) {
+    const std::size_t at = markers[next].at;
+    const std::size_t before = at == 0 ? std::string::npos : page.rfind('\n', at - 1);
+    const std::size_t line_start = before == std::string::npos ? 0 : before + 1;
+    const std::size_t line_end = page.find('\n', at);  // the text ends with a break
+    // The lines up to the marker's line hold no marker: one depth for all.
+    if (depth > 0) {
+      rows.append(page, start, line_start - start);
+    }
+    bool closes = false;
+    bool opens = false;
+    for (; next < markers.size() && markers[next].at < line_end; ++next) {
+      (markers[next].end ? closes : opens) = true;
+    }
+    if (closes) {
       --depth;
     }
     if (depth > 0) {
-      rows += line;
-      rows += '\n';
+      rows.append(page, line_start, line_end + 1 - line_start);
     }
-    if (engine.Exec(line)) {
+    if (opens) {
       ++depth;
     }
-  });
+    start = line_end + 1;
+  }
+  if (depth > 0) {
+    rows.append(page, start, std::string::npos);
+  }
 
   // Indentation and blank lines before a tag:
   //   "    <td>"  ->  "<td>"

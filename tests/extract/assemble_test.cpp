@@ -187,6 +187,8 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        kNoRows},
       {"repeated cell starts", std::string(kHead) + "<table><tr>" + Repeated("<td", kLarge),
        kNoRows},
+      {"blank lines in a table",
+       std::string(kHead) + "<table>" + Repeated(" \n", kLarge) + "</table>", kNoRows},
       {"repeated row ends in a table",
        std::string(kHead) + "<table>" + Repeated("</tr>", kLarge) + "x</table>", kNoRows},
       {"repeated volunteer sentences",

@@ -144,6 +144,21 @@ TEST(RegexEngine, RunawayBacktrackingEndsAsAFailedMatch) {
   EXPECT_EQ(engine.ReplaceAll(subject, "x"), subject);
 }
 
+TEST(RegexEngine, RunawayScanningFromEveryStartEndsAsAFailedMatch) {
+  // Each line start scans the whole blank run before it fails: too long a
+  // search ends without the match at the last line.
+  std::string subject;
+  for (int i = 0; i < 5'000'000; ++i) {
+    subject += " \n";
+  }
+  subject += "x\n<";
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern("(?m)^\\s*<"));
+  EXPECT_FALSE(engine.Exec(subject));
+  EXPECT_EQ(engine.ReplaceAll(subject, "<"), subject);
+  EXPECT_TRUE(engine.Exec("x\n <"));
+}
+
 TEST(RegexEngine, LastMarkerOfALargeSubjectIsFound) {
   std::string page = "<h1>Old parkrun</h1>";
   page += std::string(6'000'000, 'x');
