@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -272,9 +273,29 @@ struct CompiledPattern {
   pcre2_code* code = nullptr;
   bool jit = false;
   int capture_count = 0;
+  // Set when the pattern is plain text: it is then searched for directly,
+  // which finds the same matches without the library's cost per match.
+  std::optional<std::string> literal;
 
   ~CompiledPattern() { pcre2_code_free(code); }
 };
+
+// The text that `pattern` matches when it is plain text, possibly behind
+// "(?s)" or "(?m)", which change nothing for plain text.
+std::optional<std::string> PlainText(std::string_view pattern) {
+  if (pattern.starts_with("(?")) {
+    const std::size_t end = pattern.find(')');
+    if (end == std::string_view::npos ||
+        pattern.substr(2, end - 2).find_first_not_of("sm") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    pattern.remove_prefix(end + 1);
+  }
+  if (pattern.empty() || pattern.find_first_of("\\^$.|?*+()[]{}") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(pattern);
+}
 
 // Compiles `pattern` in the engine's modes; null when it is invalid.
 std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
@@ -296,7 +317,9 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
   std::uint32_t captures = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   compiled->capture_count = static_cast<int>(captures);
-  compiled->jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  compiled->literal = PlainText(pattern);
+  compiled->jit = !compiled->literal && JitAvailable() &&
+                  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   return compiled;
 }
 
@@ -368,6 +391,8 @@ struct RegexEngine::Impl {
   int group_count = -1;
   std::vector<std::string> groups;
   TimeLimit time_limit;
+  std::size_t match_start = 0;
+  std::size_t match_end = 0;
 
   Impl() {
     match_context = pcre2_match_context_create(nullptr);
@@ -389,22 +414,34 @@ struct RegexEngine::Impl {
     groups.clear();
   }
 
-  // Runs the pattern on `text` from `offset`; true on a match. A match that
-  // hits a limit, or any other error, counts as no match. `time_limit` must
-  // have been started for `text`.
+  // Prepares the searches on `text`: the step and time limits.
+  void Begin(std::string_view text) {
+    time_limit.Start(text.size());
+    const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
+    pcre2_set_match_limit(match_context,
+                          static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
+    if (pattern != nullptr && pattern->jit) {
+      pcre2_jit_stack_assign(match_context, nullptr, ThreadJitStack());
+    }
+  }
+
+  // Searches `text` from `offset`; true on a match, which then runs from
+  // `match_start` to `match_end`. A search that hits a limit, or any other
+  // error, counts as no match. Begin(text) comes first.
   bool Match(std::string_view text, std::size_t offset) {
     if (pattern == nullptr) {
       return false;
     }
-    const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
-    pcre2_set_match_limit(match_context,
-                          static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
+    if (pattern->literal) {
+      match_start = text.find(*pattern->literal, offset);
+      match_end = match_start + pattern->literal->size();
+      return match_start != std::string_view::npos;
+    }
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
-    pcre2_jit_stack* stack = pattern->jit ? ThreadJitStack() : nullptr;
     int rc = PCRE2_ERROR_JIT_STACKLIMIT;
-    if (stack != nullptr) {
-      pcre2_jit_stack_assign(match_context, nullptr, stack);
-      rc = pcre2_match(pattern->code, bytes, text.size(), offset, 0, match_data, match_context);
+    if (pattern->jit) {
+      rc = pcre2_jit_match(pattern->code, bytes, text.size(), offset, 0, match_data,
+                           match_context);
     }
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
       // Without JIT, or when its stack ran out: the interpreter, bounded by
@@ -412,7 +449,13 @@ struct RegexEngine::Impl {
       rc = pcre2_match(pattern->code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
                        match_context);
     }
-    return rc >= 0;
+    if (rc < 0) {
+      return false;
+    }
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
+    match_start = ovector[0];
+    match_end = std::max(ovector[1], ovector[0]);
+    return true;
   }
 };
 
@@ -433,14 +476,21 @@ bool RegexEngine::SetPattern(std::string_view pattern) {
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
   impl_->groups.clear();
-  impl_->time_limit.Start(subject.size());
-  if (subject.empty() || !impl_->Match(subject, 0)) {
+  if (subject.empty()) {
+    return false;
+  }
+  impl_->Begin(subject);
+  if (!impl_->Match(subject, 0)) {
     return false;
   }
   // The groups are copied now: the subject need not outlive the call.
+  impl_->groups.resize(impl_->pattern->capture_count);
+  if (impl_->pattern->capture_count == 0) {
+    impl_->group_count = 0;
+    return true;
+  }
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
   const std::uint32_t pairs = pcre2_get_ovector_count(impl_->match_data);
-  impl_->groups.resize(impl_->pattern->capture_count);
   for (int n = 1; n <= impl_->pattern->capture_count && static_cast<std::uint32_t>(n) < pairs; ++n) {
     const PCRE2_SIZE start = ovector[2 * n];
     const PCRE2_SIZE end = ovector[2 * n + 1];
@@ -466,14 +516,25 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
   if (subject.empty() || impl_->pattern == nullptr) {
     return std::string(subject);
   }
-  impl_->time_limit.Start(subject.size());
+  impl_->Begin(subject);
+  if (const auto& literal = impl_->pattern->literal; literal) {
+    // Room for the result at once; a search for plain text is cheap.
+    std::size_t count = 0;
+    for (auto at = subject.find(*literal); at != std::string_view::npos;
+         at = subject.find(*literal, at + literal->size())) {
+      ++count;
+    }
+    if (count == 0) {
+      return std::string(subject);
+    }
+    out.reserve(subject.size() + count * replacement.size());
+  }
   std::size_t copied = 0;
   std::size_t offset = 0;
   while (offset <= subject.size() && impl_->Match(subject, offset)) {
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
-    const std::size_t start = ovector[0];
-    const std::size_t end = std::max<std::size_t>(ovector[1], start);
-    if (out.empty()) {
+    const std::size_t start = impl_->match_start;
+    const std::size_t end = impl_->match_end;
+    if (out.capacity() < subject.size()) {
       out.reserve(subject.size());
     }
     out.append(subject, copied, start - copied);

@@ -92,6 +92,7 @@ void TabulateResults(TextLines& lines, std::string_view separator) {
   // the collected lines.
   const std::vector<TableMarker> markers = FindTableMarkers(page);
   std::string rows;
+  rows.reserve(page.size());
   int depth = 0;
   std::size_t start = 0;  // the first line not yet passed
   std::size_t next = 0;   // the first marker not yet passed
