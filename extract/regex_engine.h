@@ -3,7 +3,9 @@
 // A new pattern starts from these modes: dot matches every character (line
 // breaks included), "^" only at the start and "$" only at the very end of the
 // subject, case-sensitive, greedy. An inline group at the start of a pattern,
-// "(?i)", "(?m)", "(?s)", "(?mi)"..., turns modes on up to its end. "\s" is
+// "(?i)", "(?m)", "(?s)", "(?mi)"..., turns modes on up to its end. With "m",
+// "^" also matches right after and "$" right before a line separator: CR, LF,
+// VT or FF, a CR LF pair counting as one (never between its CR and LF). "\s" is
 // space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
 // UTF-8 and NUL bytes are matched as they are. A search that would take too
 // many backtracking steps, or too long (a share per MiB of the subject), ends
