@@ -7,6 +7,7 @@
 #include "extract/tabulate.h"
 #include "extract/volunteers.h"
 #include "report/classify.h"
+#include "report/context.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
