@@ -47,9 +47,9 @@ TfrmFloatingMemo::TfrmFloatingMemo(QWidget* parent)
 
   Memo_->setObjectName("Memo");
   Memo_->setFrameShape(QFrame::NoFrame);
-  // Long lines wrap at the window's edge: an 18 pt fixed font fits fewer
-  // than 80 columns in 1024 pixels.
-  Memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Lines keep their layout (lists and the field tree are indented); a line
+  // wider than the window scrolls sideways instead of wrapping.
+  Memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QPalette palette = Memo_->palette();
