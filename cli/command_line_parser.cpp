@@ -56,29 +56,29 @@ std::vector<std::string> SplitFields(const std::string& line) {
   }
 }
 
-// A specification line: one-letter name | long name | description
+// An option line of COMMAND-LINE-SPECIFICATION: one-letter name | long name | description
 // [| takes a value [| value required]]; null when it has fewer than 3 fields.
 std::unique_ptr<TArgumentSpec> SpecFromLine(const std::string& line) {
   const auto fields = SplitFields(line);
   if (fields.size() < 3) {
     return nullptr;
   }
-  auto spec = std::make_unique<TArgumentSpec>();
-  spec->ShortName = Trim(fields[0]).substr(0, 1);
-  spec->LongName = Trim(fields[1]);
-  spec->Description = Trim(fields[2]);
-  spec->TakesValue = fields.size() > 3 && Upper(Trim(fields[3])) == "TRUE";
-  spec->ValueRequired = fields.size() <= 4 || Upper(Trim(fields[4])) == "TRUE";
-  return spec;
+  auto option = std::make_unique<TArgumentSpec>();
+  option->ShortName = Trim(fields[0]).substr(0, 1);
+  option->LongName = Trim(fields[1]);
+  option->Description = Trim(fields[2]);
+  option->TakesValue = fields.size() > 3 && Upper(Trim(fields[3])) == "TRUE";
+  option->ValueRequired = fields.size() <= 4 || Upper(Trim(fields[4])) == "TRUE";
+  return option;
 }
 
 std::unique_ptr<TArgumentSpec> BuiltInSpec(const char* short_name, const char* long_name,
                                            const char* description) {
-  auto spec = std::make_unique<TArgumentSpec>();
-  spec->ShortName = short_name;
-  spec->LongName = long_name;
-  spec->Description = description;
-  return spec;
+  auto option = std::make_unique<TArgumentSpec>();
+  option->ShortName = short_name;
+  option->LongName = long_name;
+  option->Description = description;
+  return option;
 }
 
 std::string PadRight(const std::string& text, std::size_t width) {
@@ -154,8 +154,8 @@ bool TCommandLineParse::Parse() {
   TextLines lines;
   LoadResourceLines(kSpecificationResource, lines);
   for (const auto& line : lines) {
-    if (auto spec = SpecFromLine(line)) {
-      Specs.push_back(std::move(spec));
+    if (auto option = SpecFromLine(line)) {
+      Specs.push_back(std::move(option));
     }
   }
   if (AddHelpOption) {
@@ -170,14 +170,14 @@ bool TCommandLineParse::Parse() {
 
   ShortOptions.clear();
   LongOptions.clear();
-  for (const auto& spec : Specs) {
-    ShortOptions += spec->ShortOption();
-    LongOptions.push_back(spec->LongOption());
+  for (const auto& option : Specs) {
+    ShortOptions += option->ShortOption();
+    LongOptions.push_back(option->LongOption());
     std::string value;
-    const bool given = (!spec->ShortName.empty() && FindOption(spec->ShortName, value)) ||
-                       FindOption(spec->LongName, value);
+    const bool given = (!option->ShortName.empty() && FindOption(option->ShortName, value)) ||
+                       FindOption(option->LongName, value);
     if (given) {
-      Options.Add(spec->LongName + "=" + value);
+      Options.Add(option->LongName + "=" + value);
     }
   }
 
@@ -228,8 +228,8 @@ void TCommandLineParse::ShowText(const std::string& resource_name) {
   if (resource_name == "HELP-TEXT") {
     TextBuffer.push_back("Usage: " + application_.ExeName() + " [options] [parameters]\n");
     TextBuffer.push_back("Options:");
-    for (const auto& spec : Specs) {
-      TextBuffer.push_back(spec->UsageLine());
+    for (const auto& option : Specs) {
+      TextBuffer.push_back(option->UsageLine());
     }
   }
   PrintTextBuffer();

@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-// One option of the specification.
+// One option the program accepts.
 class TArgumentSpec {
  public:
   std::string ShortName;  // at most one character; empty when none
@@ -56,7 +56,7 @@ class TCommandLineParse {
  public:
   explicit TCommandLineParse(TApplication& application, std::ostream& out = std::cout);
 
-  // Reads the specification, records and validates the arguments, reports
+  // Reads the option list, records and validates the arguments, reports
   // errors, and prints help, version or the debug listing when asked. Returns
   // false only when arguments were invalid and ContinueOnError is off; the
   // debug listing is then skipped.
@@ -69,7 +69,7 @@ class TCommandLineParse {
   // Prints the title, the resource `resource_name` and, for "HELP-TEXT", the
   // usage and option list; then asks the application to terminate.
   void ShowText(const std::string& resource_name);
-  // Prints the listing of the specification, the options, the parameters and
+  // Prints the listing of the accepted options, the options given, the parameters and
   // the validation errors. Changes nothing.
   void ShowDebugInfo();
 

@@ -46,7 +46,7 @@ std::string Describe(const Strings& arguments) {
 
 TEST(TArgumentSpec, DerivesOptionStringsAndUsageLine) {
   struct Case {
-    TArgumentSpec spec;
+    TArgumentSpec option;
     const char* short_option;
     const char* long_option;
     const char* usage_line;
@@ -72,9 +72,9 @@ TEST(TArgumentSpec, DerivesOptionStringsAndUsageLine) {
        " -h, --help       Show this helpful message"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.spec.ShortOption(), c.short_option) << c.spec.LongName;
-    EXPECT_EQ(c.spec.LongOption(), c.long_option) << c.spec.LongName;
-    EXPECT_EQ(c.spec.UsageLine(), c.usage_line) << c.spec.LongName;
+    EXPECT_EQ(c.option.ShortOption(), c.short_option) << c.option.LongName;
+    EXPECT_EQ(c.option.LongOption(), c.long_option) << c.option.LongName;
+    EXPECT_EQ(c.option.UsageLine(), c.usage_line) << c.option.LongName;
   }
 }
 

@@ -6,9 +6,9 @@ namespace quorvel {
 namespace {
 
 TEST(FindResource, FindsEmbeddedTextsByExactName) {
-  const auto spec = FindResource("COMMAND-LINE-SPECIFICATION");
-  ASSERT_TRUE(spec.has_value());
-  EXPECT_TRUE(spec->starts_with("i|input|"));
+  const auto text = FindResource("COMMAND-LINE-SPECIFICATION");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(text->starts_with("i|input|"));
   EXPECT_FALSE(FindResource("command-line-specification").has_value());
   EXPECT_FALSE(FindResource("NO-SUCH-RESOURCE").has_value());
 }
