@@ -7,6 +7,7 @@
 
 #include "output/report_job.h"
 #include "util/handy.h"
+#include "util/memory.h"
 #include "util/resources.h"
 #include "util/text_lines.h"
 
@@ -127,6 +128,7 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
 
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                std::ostream& err) {
+  KeepFreedMemoryForReuse();
   TApplication application(std::vector<std::string>(argv, argv + argc));
   const bool ok = RunCommandLine(application, out);
   int status = ok ? 0 : 1;

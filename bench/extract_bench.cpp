@@ -3,15 +3,13 @@
 // layout (rows spread over indented lines, a volunteers table).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "extract/assemble.h"
+#include "util/memory.h"
 
 namespace quorvel {
 namespace {
@@ -214,14 +212,9 @@ BENCHMARK_CAPTURE(BM_AssembleReportData, layout2026, Layout::k2026)
 }  // namespace
 }  // namespace quorvel
 
-// With QUORVEL_BENCH_KEEP_MEMORY set, freed memory stays with the process, so
-// the figures leave out the cost of touching fresh pages (high on some
-// virtual machines), which a one-off run of the program pays anyway.
 int main(int argc, char** argv) {
-  if (std::getenv("QUORVEL_BENCH_KEEP_MEMORY") != nullptr) {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  }
+  // The program does the same at start-up; the figures are those it sees.
+  quorvel::KeepFreedMemoryForReuse();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
