@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -268,6 +269,19 @@ bool JitAvailable() {
   return available;
 }
 
+struct CompiledPattern;
+
+// How a pattern ".*R" is matched without backtracking over the whole subject.
+// With dot-all on, ".*R" matches when R matches at some position, and the
+// match is the one of R at the last such position (found there as R finds
+// it), running from the start of the subject to R's end. Every match of R
+// begins with `lead`, so only the positions holding it are tried, last first.
+struct LastMatchSearch {
+  std::shared_ptr<const CompiledPattern> rest;  // R, anchored
+  std::string lead;                             // not empty
+  bool caseless = false;                        // ASCII letters in any case
+};
+
 // A compiled pattern: read-only once built, so engines share it.
 struct CompiledPattern {
   pcre2_code* code = nullptr;
@@ -276,6 +290,8 @@ struct CompiledPattern {
   // Set when the pattern is plain text: it is then searched for directly,
   // which finds the same matches without the library's cost per match.
   std::optional<std::string> literal;
+  // Set when the pattern is ".*R" as above; Exec then takes that way.
+  std::optional<LastMatchSearch> last_match;
 
   ~CompiledPattern() { pcre2_code_free(code); }
 };
@@ -297,8 +313,98 @@ std::optional<std::string> PlainText(std::string_view pattern) {
   return std::string(pattern);
 }
 
-// Compiles `pattern` in the engine's modes; null when it is invalid.
-std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
+// Returns the index after the character class that starts at `pattern[i]`
+// ("["), or the pattern's size when it is not closed.
+std::size_t SkipClass(std::string_view pattern, std::size_t i) {
+  std::string ignored;
+  return CopyClass(pattern, i, ignored);
+}
+
+// True when `rest` has an alternative at its top level, or a construct whose
+// meaning depends on where the whole match started or that refers to the
+// whole pattern; such a pattern keeps the library's own search.
+bool RestUnsuitable(std::string_view rest) {
+  for (const std::string_view construct : {"\\G", "\\K", "\\g", "(?R", "(?0", "(?&",
+                                           "(?P>", "(*", "(?C"}) {
+    if (rest.find(construct) != std::string_view::npos) {
+      return true;
+    }
+  }
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    const char c = rest[i];
+    if (c == '\\' && i + 1 < rest.size() && rest[i + 1] == 'Q') {
+      const std::size_t end = rest.find("\\E", i + 2);
+      i = end == std::string_view::npos ? rest.size() : end + 2;
+    } else if (c == '\\') {
+      i += 2;
+    } else if (c == '[') {
+      i = SkipClass(rest, i);
+    } else {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (c == '|' && depth == 0) {
+        return true;
+      }
+      ++i;
+    }
+  }
+  return false;
+}
+
+// Splits a pattern of the form ".*R", behind inline settings of the modes i,
+// m and s only (dot-all stays on, and extended syntax, which would change how
+// R reads, stays off), into those settings and R, with the plain text that
+// begins R. Nothing when the pattern has another form, the ".*" is lazy or
+// possessive, or R begins with no plain text.
+struct DotStarSplit {
+  std::string settings;
+  std::string_view rest;
+  std::string lead;
+  bool caseless = false;
+};
+
+std::optional<DotStarSplit> SplitLeadingDotStar(std::string_view pattern) {
+  DotStarSplit split;
+  std::size_t i = 0;
+  while (pattern.substr(i).starts_with("(?")) {
+    const std::size_t end = pattern.find_first_not_of("ims", i + 2);
+    if (end == std::string_view::npos || end == i + 2 || pattern[end] != ')') {
+      return std::nullopt;
+    }
+    const std::string_view letters = pattern.substr(i + 2, end - i - 2);
+    split.caseless = split.caseless || letters.find('i') != std::string_view::npos;
+    split.settings += pattern.substr(i, end + 1 - i);
+    i = end + 1;
+  }
+  if (pattern.substr(i, 2) != ".*") {
+    return std::nullopt;
+  }
+  split.rest = pattern.substr(i + 2);
+  if (split.rest.empty() || std::string_view("?+*{").find(split.rest[0]) != std::string_view::npos ||
+      RestUnsuitable(split.rest)) {
+    return std::nullopt;
+  }
+  std::size_t lead = split.rest.find_first_of("\\^$.|?*+()[]{}");
+  if (lead == std::string_view::npos) {
+    lead = split.rest.size();
+  } else if (lead > 0 && std::string_view("?*+{").find(split.rest[lead]) != std::string_view::npos) {
+    // A quantifier applies to the character before it, which may be absent.
+    --lead;
+  }
+  if (lead == 0) {
+    return std::nullopt;
+  }
+  split.lead = split.rest.substr(0, lead);
+  return split;
+}
+
+// Compiles `pattern` in the engine's modes; null when it is invalid. An
+// anchored pattern only matches at the start offset it is given.
+std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool anchored = false) {
   const std::string translated = TranslatePattern(pattern);
   pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
@@ -306,8 +412,9 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
   PCRE2_SIZE error_offset = 0;
   pcre2_code* code = pcre2_compile(
       reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error,
-      &error_offset, compile_context);
+      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
+          (anchored ? PCRE2_ANCHORED : 0),
+      &error, &error_offset, compile_context);
   pcre2_compile_context_free(compile_context);
   if (code == nullptr) {
     return nullptr;
@@ -317,7 +424,15 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
   std::uint32_t captures = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   compiled->capture_count = static_cast<int>(captures);
-  compiled->literal = PlainText(pattern);
+  if (!anchored) {
+    compiled->literal = PlainText(pattern);
+    if (const auto split = SplitLeadingDotStar(pattern)) {
+      auto rest = Compile(split->settings + std::string(split->rest), /*anchored=*/true);
+      if (rest != nullptr && rest->capture_count == compiled->capture_count) {
+        compiled->last_match = LastMatchSearch{std::move(rest), split->lead, split->caseless};
+      }
+    }
+  }
   compiled->jit = !compiled->literal && JitAvailable() &&
                   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   return compiled;
@@ -382,6 +497,40 @@ int CheckTime(pcre2_callout_block*, void* data) {
   return now > limit.deadline ? PCRE2_ERROR_CALLOUT : 0;
 }
 
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The ASCII letter `c` in the other case; any other byte as it is. Caseless
+// matching here knows no other letters.
+char OtherCase(char c) {
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<char>(c - 'a' + 'A');
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return static_cast<char>(c - 'A' + 'a');
+  }
+  return c;
+}
+
+// The last position before `limit` in `text` that holds `c`, or kNone.
+std::size_t LastByteBefore(std::string_view text, char c, std::size_t limit) {
+  const void* found = memrchr(text.data(), c, limit);
+  return found == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                             text.data());
+}
+
+// True when `text` is `lead`, in any case of its ASCII letters if `caseless`.
+bool HoldsLead(std::string_view text, std::string_view lead, bool caseless) {
+  if (!caseless) {
+    return text == lead;
+  }
+  for (std::size_t i = 0; i < lead.size(); ++i) {
+    if (text[i] != lead[i] && text[i] != OtherCase(lead[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 struct RegexEngine::Impl {
@@ -420,9 +569,25 @@ struct RegexEngine::Impl {
     const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
     pcre2_set_match_limit(match_context,
                           static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
-    if (pattern != nullptr && pattern->jit) {
+    if (JitAvailable()) {
       pcre2_jit_stack_assign(match_context, nullptr, ThreadJitStack());
     }
+  }
+
+  // Runs `code` on `text` from `offset`; the library's result code.
+  int Run(const CompiledPattern& code, std::string_view text, std::size_t offset) {
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
+    int rc = PCRE2_ERROR_JIT_STACKLIMIT;
+    if (code.jit) {
+      rc = pcre2_jit_match(code.code, bytes, text.size(), offset, 0, match_data, match_context);
+    }
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      // Without JIT, or when its stack ran out: the interpreter, bounded by
+      // its heap limit.
+      rc = pcre2_match(code.code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
+                       match_context);
+    }
+    return rc;
   }
 
   // Searches `text` from `offset`; true on a match, which then runs from
@@ -437,25 +602,53 @@ struct RegexEngine::Impl {
       match_end = match_start + pattern->literal->size();
       return match_start != std::string_view::npos;
     }
-    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
-    int rc = PCRE2_ERROR_JIT_STACKLIMIT;
-    if (pattern->jit) {
-      rc = pcre2_jit_match(pattern->code, bytes, text.size(), offset, 0, match_data,
-                           match_context);
-    }
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      // Without JIT, or when its stack ran out: the interpreter, bounded by
-      // its heap limit.
-      rc = pcre2_match(pattern->code, bytes, text.size(), offset, PCRE2_NO_JIT, match_data,
-                       match_context);
-    }
-    if (rc < 0) {
+    if (Run(*pattern, text, offset) < 0) {
       return false;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
     match_start = ovector[0];
     match_end = std::max(ovector[1], ovector[0]);
     return true;
+  }
+
+  // Searches all of `text` for the pattern ".*R" of `search`: R is tried at
+  // each position holding its lead, from the last to the first, and the first
+  // success is the match, from 0 to R's end. Each try has the step limit of
+  // the whole text; the time limit covers all of them, and a try that hits a
+  // limit ends the search as a failed match. Begin(text) comes first.
+  bool MatchLast(const LastMatchSearch& search, std::string_view text) {
+    const std::string& lead = search.lead;
+    if (text.size() < lead.size()) {
+      return false;
+    }
+    const char first = lead[0];
+    const char other = search.caseless ? OtherCase(first) : first;
+    // Candidates lie before `limit`; the last position of each form of the
+    // first byte is kept, so that each byte is looked at once.
+    const std::size_t limit = text.size() - lead.size() + 1;
+    std::size_t first_at = LastByteBefore(text, first, limit);
+    std::size_t other_at = other == first ? kNone : LastByteBefore(text, other, limit);
+    while (first_at != kNone || other_at != kNone) {
+      const bool take_first = other_at == kNone || (first_at != kNone && first_at > other_at);
+      const std::size_t at = take_first ? first_at : other_at;
+      if (HoldsLead(text.substr(at, lead.size()), lead, search.caseless)) {
+        const int rc = Run(*search.rest, text, at);
+        if (rc >= 0) {
+          match_start = 0;
+          match_end = pcre2_get_ovector_pointer(match_data)[1];
+          return true;
+        }
+        if (rc != PCRE2_ERROR_NOMATCH) {
+          return false;
+        }
+      }
+      if (take_first) {
+        first_at = LastByteBefore(text, first, at);
+      } else {
+        other_at = LastByteBefore(text, other, at);
+      }
+    }
+    return false;
   }
 };
 
@@ -480,7 +673,11 @@ bool RegexEngine::Exec(std::string_view subject) {
     return false;
   }
   impl_->Begin(subject);
-  if (!impl_->Match(subject, 0)) {
+  const auto& pattern = impl_->pattern;
+  const bool found = pattern != nullptr && pattern->last_match
+                         ? impl_->MatchLast(*pattern->last_match, subject)
+                         : impl_->Match(subject, 0);
+  if (!found) {
     return false;
   }
   // The groups are copied now: the subject need not outlive the call.

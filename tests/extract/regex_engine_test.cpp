@@ -174,5 +174,58 @@ TEST(RegexEngine, LastMarkerOfALargeSubjectIsFound) {
   EXPECT_EQ(engine.Group(3), "123");
 }
 
+// A pattern that begins with a greedy ".*" is searched from the end of the
+// subject for its last match. The same pattern with an empty group in front
+// of the ".*" means the same and takes the library's own search: both must
+// agree on every subject.
+TEST(RegexEngine, LeadingDotStarFindsWhatBacktrackingFinds) {
+  const std::string patterns[] = {
+      "(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*<span>#(\\d+)",
+      ".*shortlink[^=]+=.(http[^\\?\"'<>\\s]+)",
+      ".*mailto:([^\"'<>\\s]+)",
+      "(?i).*volunteers who made this event happen: (.+?)</p>",
+      "(?i).*ab?(c+)",
+      "(?s).*(?<=x)(y)",
+      "(?m).*(x)$",
+      ".*(a)(b)?",
+  };
+  const std::string subjects[] = {
+      "",
+      "no marker at all",
+      "<h1>A parkrun</h1><span class=\"format-date\">1/2</span><span>#12</span>",
+      "<H1>One</H1><SPAN CLASS=\"FORMAT-DATE\">d1</SPAN><h1>Two</h1>x<span>#7</span>\n"
+      "<h1>Th<b>ree</b></h1><span class=\"format-date\">d2</span>y<SPAN>#8</SPAN><span>#x",
+      "<link rel='shortlink' href='https://a.org/x/?p=1'/><link rel='shortlink' href='http://b/'>",
+      "shortlink=xhttp",
+      "mailto:first@x.com\"mailto:second@y.com?subject=Hi\">mailto:",
+      "Volunteers who made this event happen: Ann</p> and VOLUNTEERS WHO MADE THIS EVENT "
+      "HAPPEN: Bob,\nCy</p>volunteers who made this event happen: Dee",
+      "volunteers who made this event happen: </p>Eve</p>",
+      "abcc aCC ABc AC ab",
+      "xyxxy yx",
+      "x\nax\r\nbx",
+      "a",
+      "aab",
+      "ba",
+  };
+  RegexEngine fast;
+  RegexEngine plain;
+  for (const auto& pattern : patterns) {
+    const std::size_t dot_star = pattern.find(".*");
+    std::string plain_pattern = pattern;
+    plain_pattern.insert(dot_star, "(?:)");
+    ASSERT_TRUE(fast.SetPattern(pattern)) << pattern;
+    ASSERT_TRUE(plain.SetPattern(plain_pattern)) << plain_pattern;
+    for (const auto& subject : subjects) {
+      const bool matches = plain.Exec(subject);
+      EXPECT_EQ(fast.Exec(subject), matches) << pattern << " on " << subject;
+      EXPECT_EQ(fast.GroupCount(), plain.GroupCount()) << pattern << " on " << subject;
+      for (int n = 1; n <= plain.GroupCount(); ++n) {
+        EXPECT_EQ(fast.Group(n), plain.Group(n)) << pattern << " group " << n << " on " << subject;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
