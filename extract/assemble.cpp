@@ -1,8 +1,5 @@
 #include "extract/assemble.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "extract/event_details.h"
 #include "extract/tabulate.h"
 #include "extract/volunteers.h"
@@ -20,26 +17,22 @@ constexpr char kVolunteersNotAdded[] = "Error processing volunteers data.";
 constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "first_parkrun",
                                          "second_parkrun"};
 
-// Runs the stages on `page`, each on a list of its own: the event details
-// stage only reads it, the results stage takes it over, and the volunteers
-// stage gets it anew from its text.
-bool RunStages(TextLines page, Context& context, std::string& message) {
-  if (!ExtractEventDetails(page, context, message)) {
+// Runs the stages on `page`, the text of the page's list of lines. Each stage
+// reads the text as it is: the results and volunteers stages build their own
+// lists from it, so the page itself never becomes a list.
+bool RunStages(const std::string& page, Context& context, std::string& message) {
+  if (!ExtractEventDetailsFromText(page, context, message)) {
     return false;
   }
 
-  const std::string page_text = LinesText(page);
-  const std::size_t line_count = page.size();
-  TextLines rows = std::move(page);
-  TabulateResults(rows, "\t");
+  TextLines rows;
+  TabulateResultsFromText(page, "\t", rows);
   if (!ClassifyResults(rows, context, message)) {
     return false;
   }
 
   TextLines volunteers;
-  volunteers.reserve(line_count);
-  SetLinesFromText(volunteers, page_text);
-  if (!ExtractVolunteers(volunteers)) {
+  if (!ExtractVolunteersFromText(page, volunteers)) {
     message = kNoVolunteers;
     return false;
   }
@@ -59,22 +52,15 @@ bool RunStages(TextLines page, Context& context, std::string& message) {
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& message) {
-  TextLines page;
-  if (!ReadTextFile(path, page, message)) {
+  std::string page;
+  if (!ReadTextFileText(path, page, message)) {
     return false;
   }
-  return RunStages(std::move(page), context, message);
+  return RunStages(page, context, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
-  const std::string decoded = DecodeText(text);
-  TextLines page;
-  // Room for every line at once: a page of many short lines is not copied
-  // over and over while the list grows.
-  page.reserve(std::count(decoded.begin(), decoded.end(), '\n') +
-               std::count(decoded.begin(), decoded.end(), '\r') + 1);
-  SetLinesFromText(page, decoded);
-  return RunStages(std::move(page), context, message);
+  return RunStages(NormaliseLineEnds(DecodeText(text)), context, message);
 }
 
 }  // namespace quorvel

@@ -37,7 +37,10 @@ std::string WithUnderscores(std::string_view text) {
 }  // namespace
 
 bool ExtractEventDetails(const TextLines& lines, Context& context, std::string& message) {
-  const std::string page = LinesText(lines);
+  return ExtractEventDetailsFromText(LinesText(lines), context, message);
+}
+
+bool ExtractEventDetailsFromText(std::string_view page, Context& context, std::string& message) {
   RegexEngine engine;
   bool found = false;
   std::string event_name;

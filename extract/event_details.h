@@ -18,6 +18,9 @@ inline constexpr std::string_view kWikiBaseUrl = "https://wiki.parkrun.com";
 // missing; `message` is untouched on success.
 bool ExtractEventDetails(const TextLines& lines, Context& context, std::string& message);
 
+// The same for a page given as the text of its list of lines.
+bool ExtractEventDetailsFromText(std::string_view page, Context& context, std::string& message);
+
 // Adds the twelve members of the "link" table to `link`; returns false,
 // adding nothing, when `home` is empty.
 bool BuildEventLinks(std::string_view home, std::string_view event_name,

@@ -8,47 +8,12 @@
 namespace quorvel {
 namespace {
 
-// Calls `visit` with each line of `text`, cut as SetLinesFromText cuts it,
-// without building the list.
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-  std::size_t start = 0;
-  const std::size_t n = text.size();
-  while (start < n) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      visit(text.substr(start));
-      return;
-    }
-    visit(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1);
-  }
-}
-
-// The text of a list set from `text`: line ends become LF, and a text that
-// does not end with a line break gets one. The same as
-// LinesText(SetLinesFromText(text)), without the list.
-void NormaliseLineEnds(std::string& text) {
-  if (text.find('\r') != std::string::npos) {
-    std::string cut;
-    cut.reserve(text.size());
-    ForEachLine(text, [&cut](std::string_view line) {
-      cut += line;
-      cut += '\n';
-    });
-    text = std::move(cut);
-  } else if (!text.empty() && text.back() != '\n') {
-    text += '\n';
-  }
-}
-
 // Replaces every match of `pattern` in the list text `text` by `replacement`
 // and sets the list text from the result.
 void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_view replacement,
                    std::string& text) {
   engine.SetPattern(pattern);
-  text = engine.ReplaceAll(text, replacement);
-  NormaliseLineEnds(text);
+  text = NormaliseLineEnds(engine.ReplaceAll(text, replacement));
 }
 
 // Where "<table" and "</table" (any letter case) stand in `text`, in order.
@@ -77,12 +42,17 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
 }  // namespace
 
 void TabulateResults(TextLines& lines, std::string_view separator) {
+  const std::string page = LinesText(lines);
+  TabulateResultsFromText(page, separator, lines);
+}
+
+void TabulateResultsFromText(std::string_view page_text, std::string_view separator,
+                             TextLines& rows_out) {
   RegexEngine engine;
 
   // Every tag end closes a line, so that a line holds at most one tag.
   engine.SetPattern(">");
-  std::string page = engine.ReplaceAll(LinesText(lines), ">\n");
-  NormaliseLineEnds(page);
+  const std::string page = NormaliseLineEnds(engine.ReplaceAll(page_text, ">\n"));
 
   // The lines between a line holding "<table" and the line holding its
   // "</table" (any letter case), nested tables included; the two marker lines
@@ -143,7 +113,7 @@ void TabulateResults(TextLines& lines, std::string_view separator) {
   // The line breaks after the last row.
   ReplaceInText(engine, "\n+$", "", rows);
 
-  SetLinesFromText(lines, rows);
+  SetLinesFromText(rows_out, rows);
 }
 
 }  // namespace quorvel

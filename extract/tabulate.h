@@ -12,4 +12,8 @@ namespace quorvel {
 // separated by `separator`. A page without a table gives no lines.
 void TabulateResults(TextLines& lines, std::string_view separator);
 
+// The same for a page given as the text of its list of lines (see
+// NormaliseLineEnds): `rows` gets the table rows.
+void TabulateResultsFromText(std::string_view page, std::string_view separator, TextLines& rows);
+
 }  // namespace quorvel

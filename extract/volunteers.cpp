@@ -11,7 +11,7 @@ namespace {
 // table, in page order (pages saved since the 2026 redesign):
 //   <tr class="Volunteers-table-row" data-name="Ann SMITH" data-club="" ...>
 // Returns false when the page holds no such row.
-bool FindVolunteerRows(const std::string& page, TextLines& names) {
+bool FindVolunteerRows(std::string_view page, TextLines& names) {
   // A row start tag with attributes.
   RegexEngine row;
   row.SetPattern("(?i)(<tr\\s[^>]*>)");
@@ -42,8 +42,16 @@ bool FindVolunteerRows(const std::string& page, TextLines& names) {
 bool ExtractVolunteers(TextLines& lines) {
   const std::string page = LinesText(lines);
   TextLines names;
+  if (!ExtractVolunteersFromText(page, names)) {
+    return false;
+  }
+  lines = std::move(names);
+  return true;
+}
+
+bool ExtractVolunteersFromText(std::string_view page, TextLines& names) {
+  names.clear();
   if (FindVolunteerRows(page, names)) {
-    lines = std::move(names);
     return true;
   }
 
@@ -55,16 +63,15 @@ bool ExtractVolunteers(TextLines& lines) {
   if (!engine.Exec(page)) {
     return false;
   }
-  SetLinesFromText(names, engine.Group(1));
+  // The text of the list of names, kept as text between the steps.
+  std::string text = NormaliseLineEnds(engine.Group(1));
 
   // A comma followed by whitespace ends a name.
   engine.SetPattern("(?i),\\s+");
-  SetLinesFromText(names, engine.ReplaceAll(LinesText(names), "\n"));
+  text = NormaliseLineEnds(engine.ReplaceAll(text, "\n"));
   // Tags go, with the spaces around them.
   engine.SetPattern("(?i) *<[^>]*> *");
-  SetLinesFromText(names, engine.ReplaceAll(LinesText(names), ""));
-
-  lines = std::move(names);
+  SetLinesFromText(names, engine.ReplaceAll(text, ""));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 namespace quorvel {
 namespace {
@@ -102,8 +103,38 @@ std::string DecodeText(std::string_view bytes) {
   return std::string(bytes);
 }
 
-bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::string& message) {
-  lines.clear();
+std::string NormaliseLineEnds(std::string text) {
+  if (text.find('\r') == std::string::npos) {
+    if (!text.empty() && text.back() != '\n') {
+      text += '\n';
+    }
+    return text;
+  }
+  // Compacted in place: a CR LF pair becomes one LF, so the text only shrinks.
+  std::size_t out = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] == '\r') {
+      text[out++] = '\n';
+      if (i + 1 < n && text[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      text[out++] = text[i];
+    }
+  }
+  text.resize(out);
+  if (text.back() != '\n') {
+    text += '\n';
+  }
+  return text;
+}
+
+namespace {
+
+// Reads the bytes of the file at `path`; false with the message of
+// ReadTextFile when it cannot be opened or read.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
   const auto fail = [&](int error) {
     message = "Unable to open file \"" + path.string() + "\": " + std::strerror(error);
     return false;
@@ -112,7 +143,12 @@ bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::stri
   if (!file) {
     return fail(errno);
   }
-  std::string bytes;
+  // Room for the whole file at once where its size is known.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (!size_error) {
+    bytes.reserve(size);
+  }
   char buffer[1 << 16];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
@@ -122,7 +158,29 @@ bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::stri
     // Reading a folder fails here with EISDIR.
     return fail(errno != 0 ? errno : EIO);
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::string& message) {
+  lines.clear();
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes, message)) {
+    return false;
+  }
   SetLinesFromText(lines, DecodeText(bytes));
+  return true;
+}
+
+bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
+                      std::string& message) {
+  text.clear();
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes, message)) {
+    return false;
+  }
+  text = NormaliseLineEnds(DecodeText(bytes));
   return true;
 }
 

@@ -19,6 +19,11 @@ std::string LinesText(const TextLines& lines);
 // The break that ends the text adds no empty line.
 void SetLinesFromText(TextLines& lines, std::string_view text);
 
+// LinesText of the list that SetLinesFromText makes of `text`, without the
+// list: CR LF and lone CR become LF, and a text that does not end with a line
+// break gets one. The empty text stays empty.
+std::string NormaliseLineEnds(std::string text);
+
 // Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
 // byte-order mark is recognised and dropped (UTF-16 is converted); without a
 // mark the bytes are taken as UTF-8, unchanged.
@@ -29,6 +34,12 @@ std::string DecodeText(std::string_view bytes);
 // `Unable to open file "<path>": <reason>`; `lines` is then empty.
 [[nodiscard]] bool ReadTextFile(const std::filesystem::path& path, TextLines& lines,
                                 std::string& message);
+
+// Reads the file at `path` as ReadTextFile does, into the text of the list it
+// would make (see NormaliseLineEnds); the same failures and messages, with
+// `text` then empty.
+[[nodiscard]] bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
+                                    std::string& message);
 
 // Writes `lines` to `path` in UTF-8 without a byte-order mark, every line
 // followed by LF; the file is created or emptied. Returns false with the

@@ -62,6 +62,34 @@ TEST(ReadTextFile, ReadsLinesAndReportsOpenErrors) {
   EXPECT_EQ(message, "Unable to open file \"" + dir.path().string() + "\": Is a directory");
 }
 
+TEST(NormaliseLineEnds, IsTheTextOfTheListCutFromIt) {
+  const std::string texts[] = {"",       "a",         "a\nb",     "a\nb\n", "a\n\n",
+                               "\n",     "\r",        "\r\n",     "a\r\nb\r", "a\r\n\rb\nc",
+                               "a\n\rb", "\r\r\n\n", std::string("x\0\ry", 4)};
+  for (const auto& text : texts) {
+    TextLines lines;
+    SetLinesFromText(lines, text);
+    EXPECT_EQ(NormaliseLineEnds(text), LinesText(lines)) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(ReadTextFileText, ReadsTheTextOfTheLinesAndReportsOpenErrors) {
+  testing::ScopedTempDir dir;
+  const auto file = dir.Write("page.html", "\xEF\xBB\xBFone\r\ntwo\rthree");
+  std::string text = "stale";
+  std::string message;
+  ASSERT_TRUE(ReadTextFileText(file, text, message));
+  EXPECT_EQ(text, "one\ntwo\nthree\n");
+
+  const auto missing = dir.path() / "missing.html";
+  EXPECT_FALSE(ReadTextFileText(missing, text, message));
+  EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
+  EXPECT_TRUE(text.empty());
+
+  EXPECT_FALSE(ReadTextFileText(dir.path(), text, message));
+  EXPECT_EQ(message, "Unable to open file \"" + dir.path().string() + "\": Is a directory");
+}
+
 TEST(WriteTextFile, WritesUtf8WithLfAfterEveryLine) {
   testing::ScopedTempDir dir;
   const auto file = dir.path() / "out.html";
