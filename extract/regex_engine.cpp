@@ -518,11 +518,24 @@ std::size_t LastByteBefore(std::string_view text, char c, std::size_t limit) {
                                                              text.data());
 }
 
-// True when `text` is `lead`, in any case of its ASCII letters if `caseless`.
-bool HoldsLead(std::string_view text, std::string_view lead, bool caseless) {
-  if (!caseless) {
-    return text == lead;
+// The first position at or after `from` where `text` holds `literal` (not
+// empty), or kNone. The C library's searches are far quicker than a generic
+// one for the thousands of matches a page gives.
+std::size_t FindLiteral(std::string_view text, std::string_view literal, std::size_t from) {
+  if (from >= text.size()) {
+    return kNone;
   }
+  const char* base = text.data();
+  const void* found =
+      literal.size() == 1
+          ? std::memchr(base + from, literal[0], text.size() - from)
+          : memmem(base + from, text.size() - from, literal.data(), literal.size());
+  return found == nullptr ? kNone
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - base);
+}
+
+// True when `text` is `lead`, in any case of its ASCII letters.
+bool HoldsLead(std::string_view text, std::string_view lead) {
   for (std::size_t i = 0; i < lead.size(); ++i) {
     if (text[i] != lead[i] && text[i] != OtherCase(lead[i])) {
       return false;
@@ -598,7 +611,7 @@ struct RegexEngine::Impl {
       return false;
     }
     if (pattern->literal) {
-      match_start = text.find(*pattern->literal, offset);
+      match_start = FindLiteral(text, *pattern->literal, offset);
       match_end = match_start + pattern->literal->size();
       return match_start != std::string_view::npos;
     }
@@ -611,6 +624,22 @@ struct RegexEngine::Impl {
     return true;
   }
 
+  // Tries R of `search` at `at`: true on a match (from 0 to R's end), false
+  // when a limit ended the search, nothing when the search goes on.
+  std::optional<bool> TryRest(const LastMatchSearch& search, std::string_view text,
+                              std::size_t at) {
+    const int rc = Run(*search.rest, text, at);
+    if (rc >= 0) {
+      match_start = 0;
+      match_end = pcre2_get_ovector_pointer(match_data)[1];
+      return true;
+    }
+    if (rc != PCRE2_ERROR_NOMATCH) {
+      return false;
+    }
+    return std::nullopt;
+  }
+
   // Searches all of `text` for the pattern ".*R" of `search`: R is tried at
   // each position holding its lead, from the last to the first, and the first
   // success is the match, from 0 to R's end. Each try has the step limit of
@@ -621,25 +650,34 @@ struct RegexEngine::Impl {
     if (text.size() < lead.size()) {
       return false;
     }
+    if (!search.caseless) {
+      // Every occurrence at once, found forwards (the quickest search for
+      // plain text), then tried last first.
+      std::vector<std::size_t> occurrences;
+      for (auto at = FindLiteral(text, lead, 0); at != kNone; at = FindLiteral(text, lead, at + 1)) {
+        occurrences.push_back(at);
+      }
+      for (auto at = occurrences.rbegin(); at != occurrences.rend(); ++at) {
+        if (const std::optional<bool> found = TryRest(search, text, *at)) {
+          return *found;
+        }
+      }
+      return false;
+    }
     const char first = lead[0];
-    const char other = search.caseless ? OtherCase(first) : first;
-    // Candidates lie before `limit`; the last position of each form of the
-    // first byte is kept, so that each byte is looked at once.
+    const char other = OtherCase(first);
+    // In any case: backwards over the two forms of the first byte. Candidates
+    // lie before `limit`; the last position of each form is kept, so that
+    // each byte is looked at once.
     const std::size_t limit = text.size() - lead.size() + 1;
     std::size_t first_at = LastByteBefore(text, first, limit);
     std::size_t other_at = other == first ? kNone : LastByteBefore(text, other, limit);
     while (first_at != kNone || other_at != kNone) {
       const bool take_first = other_at == kNone || (first_at != kNone && first_at > other_at);
       const std::size_t at = take_first ? first_at : other_at;
-      if (HoldsLead(text.substr(at, lead.size()), lead, search.caseless)) {
-        const int rc = Run(*search.rest, text, at);
-        if (rc >= 0) {
-          match_start = 0;
-          match_end = pcre2_get_ovector_pointer(match_data)[1];
-          return true;
-        }
-        if (rc != PCRE2_ERROR_NOMATCH) {
-          return false;
+      if (HoldsLead(text.substr(at, lead.size()), lead)) {
+        if (const std::optional<bool> found = TryRest(search, text, at)) {
+          return *found;
         }
       }
       if (take_first) {
@@ -717,8 +755,8 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
   if (const auto& literal = impl_->pattern->literal; literal) {
     // Room for the result at once; a search for plain text is cheap.
     std::size_t count = 0;
-    for (auto at = subject.find(*literal); at != std::string_view::npos;
-         at = subject.find(*literal, at + literal->size())) {
+    for (auto at = FindLiteral(subject, *literal, 0); at != kNone;
+         at = FindLiteral(subject, *literal, at + literal->size())) {
       ++count;
     }
     if (count == 0) {
