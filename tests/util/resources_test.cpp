@@ -9,7 +9,7 @@ TEST(FindResource, FindsEmbeddedTextsByExactName) {
   const auto text = FindResource("COMMAND-LINE-SPECIFICATION");
   ASSERT_TRUE(text.has_value());
   EXPECT_TRUE(text->starts_with("i|input|"));
-  EXPECT_FALSE(FindResource("command-line-specification").has_value());
+  EXPECT_FALSE(FindResource("help-text").has_value());
   EXPECT_FALSE(FindResource("NO-SUCH-RESOURCE").has_value());
 }
 
