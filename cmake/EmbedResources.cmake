@@ -1,12 +1,23 @@
 # Writes OUTPUT: a C++ unit with one byte array per file of FILES, looked up
 # by the file name without its extension. In text resources the token
 # @QUORVEL_CONTACT_EMAIL@ becomes CONTACT_EMAIL.
+
+# Files whose resource name differs from the file name: FILE=RESOURCE.
+set(renamed "COMMAND-LINE-OPTIONS=COMMAND-LINE-SPECIFICATION")
 set(entries "")
 set(arrays "")
 set(index 0)
 foreach(file IN LISTS FILES)
   get_filename_component(name ${file} NAME_WE)
   get_filename_component(ext ${file} EXT)
+  foreach(pair IN LISTS renamed)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    if(name STREQUAL from)
+      set(name ${to})
+    endif()
+  endforeach()
   if(name STREQUAL "" OR name MATCHES "^\\.")
     continue()
   endif()
