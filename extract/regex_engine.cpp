@@ -1,5 +1,7 @@
 #include "extract/regex_engine.h"
 
+#include "extract/byte_pattern.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -292,6 +294,9 @@ struct CompiledPattern {
   std::optional<std::string> literal;
   // Set when the pattern is ".*R" as above; Exec then takes that way.
   std::optional<LastMatchSearch> last_match;
+  // Set when the engine matches the pattern itself, byte by byte; then
+  // neither of the ways above is needed.
+  std::unique_ptr<BytePattern> native;
 
   ~CompiledPattern() { pcre2_code_free(code); }
 };
@@ -426,6 +431,15 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool an
   compiled->capture_count = static_cast<int>(captures);
   if (!anchored) {
     compiled->literal = PlainText(pattern);
+    if (!compiled->literal) {
+      compiled->native = BytePattern::Compile(pattern);
+      if (compiled->native != nullptr &&
+          compiled->native->CaptureCount() != compiled->capture_count) {
+        compiled->native.reset();
+      }
+    }
+  }
+  if (!anchored && !compiled->literal && compiled->native == nullptr) {
     if (const auto split = SplitLeadingDotStar(pattern)) {
       auto rest = Compile(split->settings + std::string(split->rest), /*anchored=*/true);
       if (rest != nullptr && rest->capture_count == compiled->capture_count) {
@@ -433,7 +447,7 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool an
       }
     }
   }
-  compiled->jit = !compiled->literal && JitAvailable() &&
+  compiled->jit = !compiled->literal && compiled->native == nullptr && JitAvailable() &&
                   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   return compiled;
 }
@@ -481,6 +495,16 @@ struct TimeLimit {
     deadline = Clock::time_point{};
     calls = 0;
   }
+
+  // True when the time is up; the first reading starts the clock.
+  bool Passed() {
+    const auto now = Clock::now();
+    if (deadline == Clock::time_point{}) {
+      deadline = now + budget;
+      return false;
+    }
+    return now > deadline;
+  }
 };
 
 // Called at each start position; a negative result ends the search.
@@ -489,12 +513,7 @@ int CheckTime(pcre2_callout_block*, void* data) {
   if (++limit.calls % kClockInterval != 0) {
     return 0;
   }
-  const auto now = TimeLimit::Clock::now();
-  if (limit.deadline == TimeLimit::Clock::time_point{}) {
-    limit.deadline = now + limit.budget;
-    return 0;
-  }
-  return now > limit.deadline ? PCRE2_ERROR_CALLOUT : 0;
+  return limit.Passed() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -553,10 +572,14 @@ struct RegexEngine::Impl {
   int group_count = -1;
   std::vector<std::string> groups;
   TimeLimit time_limit;
+  ByteSearchState native_state;
+  // The last native match: its start and end, then each group's.
+  std::vector<std::size_t> spans;
   std::size_t match_start = 0;
   std::size_t match_end = 0;
 
   Impl() {
+    native_state.time_is_up = [this] { return time_limit.Passed(); };
     match_context = pcre2_match_context_create(nullptr);
     pcre2_set_callout(match_context, &CheckTime, &time_limit);
     pcre2_set_depth_limit(match_context, kDepthLimit);
@@ -579,6 +602,7 @@ struct RegexEngine::Impl {
   // Prepares the searches on `text`: the step and time limits.
   void Begin(std::string_view text) {
     time_limit.Start(text.size());
+    native_state.Reset();
     const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
     pcre2_set_match_limit(match_context,
                           static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
@@ -614,6 +638,14 @@ struct RegexEngine::Impl {
       match_start = FindLiteral(text, *pattern->literal, offset);
       match_end = match_start + pattern->literal->size();
       return match_start != std::string_view::npos;
+    }
+    if (pattern->native) {
+      if (!pattern->native->Search(text, offset, native_state, spans)) {
+        return false;
+      }
+      match_start = spans[0];
+      match_end = spans[1];
+      return true;
     }
     if (Run(*pattern, text, offset) < 0) {
       return false;
@@ -724,8 +756,11 @@ bool RegexEngine::Exec(std::string_view subject) {
     impl_->group_count = 0;
     return true;
   }
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
-  const std::uint32_t pairs = pcre2_get_ovector_count(impl_->match_data);
+  const bool native = pattern->native != nullptr;
+  const PCRE2_SIZE* ovector =
+      native ? impl_->spans.data() : pcre2_get_ovector_pointer(impl_->match_data);
+  const std::uint32_t pairs = native ? static_cast<std::uint32_t>(impl_->spans.size() / 2)
+                                     : pcre2_get_ovector_count(impl_->match_data);
   for (int n = 1; n <= impl_->pattern->capture_count && static_cast<std::uint32_t>(n) < pairs; ++n) {
     const PCRE2_SIZE start = ovector[2 * n];
     const PCRE2_SIZE end = ovector[2 * n + 1];

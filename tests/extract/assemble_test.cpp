@@ -177,10 +177,10 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        ""},
       {"UTF-16 with a byte-order mark", utf16, ""},
       {"repeated heading starts", Repeated("<h1>", kLarge), kNoHeading},
-      // Each later heading sends the match to the end of the page and back:
-      // that much backtracking ends as no match.
+      // Each later heading would send a backtracking search to the end of the
+      // page and back; the event's heading is still found, once.
       {"repeated headings after the event's heading",
-       std::string(kHead) + Repeated("<h1>a</h1>", kLarge), kNoHeading},
+       std::string(kHead) + Repeated("<h1>a</h1>", kLarge), kNoRows},
       {"repeated table starts", std::string(kHead) + Repeated("<table", kLarge), kNoRows},
       {"repeated row starts",
        std::string(kHead) + "<table>" + Repeated("<tr ", kLarge) + "</table>" + kVolunteers,

@@ -1,0 +1,69 @@
+// Patterns that the regular-expression engine matches itself, byte by byte,
+// instead of handing them to the library: the simple patterns that most
+// extraction steps use, found with the same results at a fraction of the cost
+// per match.
+//
+// A pattern qualifies when it is written in a small subset of the engine's
+// syntax (leading "(?i)", "(?m)", "(?s)"; literals, ".", classes and the
+// escapes \d \D \s \S \w \W \n \t \r \f \xHH; greedy "?", "*", "+"; "^", "$";
+// capturing groups; top-level alternatives) and when no step of it could ever
+// need to backtrack: every repeat stops where the rest of the pattern cannot
+// begin. A greedy ".*" inside the pattern is allowed in a pattern without
+// alternatives: it then means "the last place further on where the rest
+// matches", which is found from the end of the subject backwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// What one search over a subject carries from call to call: where the bytes
+// it skips to were last seen, and how much it has scanned since the clock
+// was last asked. Reset it before the first search on another subject.
+struct ByteSearchState {
+  // Called now and then during a search; true ends it as a failed match.
+  std::function<bool()> time_is_up;
+
+  void Reset();
+
+  // For each byte, once looked up: its first position at or after
+  // `seen_from`, or the subject's size.
+  std::size_t next_seen[256];
+  std::size_t seen_from[256];
+  bool seen_valid[256] = {};
+  // The last block of 16 positions scanned for start bytes, and its bits.
+  std::size_t block_at = 0;
+  std::uint32_t block_bits = 0;
+  bool block_valid = false;
+  std::size_t scanned = 0;
+  bool stopped = false;
+};
+
+class BytePattern {
+ public:
+  // The pattern when it qualifies; null when it needs the library.
+  static std::unique_ptr<BytePattern> Compile(std::string_view pattern);
+
+  ~BytePattern();
+
+  int CaptureCount() const;
+
+  // Searches `text` from `offset` for the first start position that matches.
+  // On a match, `spans` holds 2 * (CaptureCount() + 1) positions: the match's
+  // start and end, then each group's, std::string_view::npos for a group that
+  // took no part. False when there is none or the time was up.
+  bool Search(std::string_view text, std::size_t offset, ByteSearchState& state,
+              std::vector<std::size_t>& spans) const;
+
+ private:
+  struct Impl;
+  explicit BytePattern(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvel
