@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -578,24 +580,6 @@ std::size_t Walk(const Items& items, std::string_view text, std::size_t pos,
   return pos;
 }
 
-// The first position at or after `from` holding `byte`, or the text's size;
-// remembered in `state` for the next call on the same text.
-std::size_t NextByte(std::string_view text, unsigned char byte, std::size_t from,
-                     ByteSearchState& state) {
-  std::size_t& seen = state.next_seen[byte];
-  std::size_t& seen_from = state.seen_from[byte];
-  if (state.seen_valid[byte] && seen_from <= from && from <= seen) {
-    return seen;
-  }
-  const void* found = from < text.size() ? std::memchr(text.data() + from, byte, text.size() - from)
-                                         : nullptr;
-  seen = found == nullptr ? text.size()
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-  seen_from = from;
-  state.seen_valid[byte] = true;
-  return seen;
-}
-
 // True when the clock says the search must end; asked every so many bytes.
 bool TimeIsUp(ByteSearchState& state) {
   if (state.stopped) {
@@ -609,66 +593,152 @@ bool TimeIsUp(ByteSearchState& state) {
   return state.stopped;
 }
 
-// Finds start positions 16 at a time: those that hold a byte of `first` and,
-// when `second` is not empty, a byte of `second` right after it.
-struct StartScan {
-  std::vector<unsigned char> first;   // one to four bytes
-  std::vector<unsigned char> second;  // none, or one to four bytes
-  ByteSet first_set{};
-  ByteSet second_set{};
-#if defined(__SSE2__)
-  __m128i first_v[4];
-  __m128i second_v[4];
+bool HasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
 #endif
+}
 
-  void Prepare() {
-    first_set = SetOf(std::string(first.begin(), first.end()));
-    second_set = SetOf(std::string(second.begin(), second.end()));
-#if defined(__SSE2__)
-    for (std::size_t k = 0; k < first.size(); ++k) {
-      first_v[k] = _mm_set1_epi8(static_cast<char>(first[k]));
+// A byte b passes a test when (b | mask) == value: one byte exactly (mask 0),
+// or an ASCII letter in either case (mask 0x20, the small letter).
+struct ByteTest {
+  unsigned char mask = 0;
+  unsigned char value = 0;
+};
+
+// The tests that together pass exactly the bytes of `set`.
+std::vector<ByteTest> TestsFor(const ByteSet& set) {
+  std::vector<ByteTest> tests;
+  ByteSet left = set;
+  for (unsigned char c = 'a'; c <= 'z'; ++c) {
+    const auto upper = static_cast<unsigned char>(c - 0x20);
+    if (left[c] && left[upper]) {
+      tests.push_back({0x20, c});
+      left[c] = left[upper] = false;
     }
-    for (std::size_t k = 0; k < second.size(); ++k) {
-      second_v[k] = _mm_set1_epi8(static_cast<char>(second[k]));
+  }
+  for (const unsigned char b : Members(left)) {
+    tests.push_back({0, b});
+  }
+  return tests;
+}
+
+// Finds start positions 32 at a time: those whose next few bytes each
+// belong to the set of bytes a match may hold there.
+struct StartScan {
+  static constexpr std::size_t kMaxPlaces = 4;
+  static constexpr std::size_t kMaxTests = 4;
+
+  // The bytes allowed at the start and at the places after it that filter
+  // (a place that would take many tests filters little and is left out).
+  struct Place {
+    std::size_t offset = 0;
+    std::vector<ByteTest> tests;
+    ByteSet set{};
+  };
+  std::vector<Place> places;
+  std::size_t reach = 1;  // bytes a block reads past its end, plus one
+  // True when every place given was kept: a start is then a match of that many bytes.
+  bool exact = false;
+
+  // `sets` gives the bytes allowed at offsets 0, 1, ...
+  void Prepare(const std::vector<ByteSet>& sets) {
+    places.clear();
+    exact = true;
+    for (std::size_t offset = 0; offset < sets.size(); ++offset) {
+      auto tests = TestsFor(sets[offset]);
+      if (offset >= kMaxPlaces || tests.size() > kMaxTests) {
+        exact = false;
+        continue;
+      }
+      reach = offset + 1;
+      places.push_back({offset, std::move(tests), sets[offset]});
     }
-#endif
   }
 
-  // Bit k set when position at + k is a start.
-  std::uint32_t Bits(const unsigned char* s, std::size_t n, std::size_t at) const {
-#if defined(__SSE2__)
-    if (at + 17 <= n) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-      __m128i hits = _mm_cmpeq_epi8(here, first_v[0]);
-      for (std::size_t k = 1; k < first.size(); ++k) {
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(here, first_v[k]));
-      }
-      if (!second.empty()) {
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 1));
-        __m128i next_hits = _mm_cmpeq_epi8(next, second_v[0]);
-        for (std::size_t k = 1; k < second.size(); ++k) {
-          next_hits = _mm_or_si128(next_hits, _mm_cmpeq_epi8(next, second_v[k]));
-        }
-        hits = _mm_and_si128(hits, next_hits);
-      }
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-    }
-#endif
+  std::uint32_t ScalarBits(const unsigned char* s, std::size_t n, std::size_t at) const {
     std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < 16 && at + k < n; ++k) {
-      const std::size_t i = at + k;
-      if (first_set[s[i]] && (second.empty() || (i + 1 < n && second_set[s[i + 1]]))) {
+    for (std::size_t k = 0; k < 32 && at + k < n; ++k) {
+      bool start = true;
+      for (const Place& place : places) {
+        const std::size_t i = at + k + place.offset;
+        // Past the end, a later place cannot rule the start out: the match
+        // may end before it.
+        if (i < n && !place.set[s[i]]) {
+          start = false;
+          break;
+        }
+      }
+      if (start) {
         bits |= std::uint32_t{1} << k;
       }
     }
     return bits;
   }
 
+#if defined(__SSE2__)
+  std::uint32_t Sse2Bits(const unsigned char* s, std::size_t at) const {
+    std::uint32_t bits = 0;
+    for (std::size_t half = 0; half < 32; half += 16) {
+      __m128i all = _mm_set1_epi8(-1);
+      for (const Place& place : places) {
+        const __m128i here =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + half + place.offset));
+        __m128i hits = _mm_setzero_si128();
+        for (const ByteTest& test : place.tests) {
+          const __m128i folded = _mm_or_si128(here, _mm_set1_epi8(static_cast<char>(test.mask)));
+          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(test.value))));
+        }
+        all = _mm_and_si128(all, hits);
+      }
+      bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(all)) << half;
+    }
+    return bits;
+  }
+#endif
+
+#if defined(__x86_64__)
+  __attribute__((target("avx2"))) std::uint32_t Avx2Bits(const unsigned char* s,
+                                                          std::size_t at) const {
+    __m256i all = _mm256_set1_epi8(-1);
+    for (const Place& place : places) {
+      const __m256i here =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + place.offset));
+      __m256i hits = _mm256_setzero_si256();
+      for (const ByteTest& test : place.tests) {
+        const __m256i folded = _mm256_or_si256(here, _mm256_set1_epi8(static_cast<char>(test.mask)));
+        hits = _mm256_or_si256(
+            hits, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(static_cast<char>(test.value))));
+      }
+      all = _mm256_and_si256(all, hits);
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+  }
+#endif
+
+  // Bit k set when position at + k is a start.
+  std::uint32_t Bits(const unsigned char* s, std::size_t n, std::size_t at) const {
+    if (at + 32 + reach <= n) {
+#if defined(__x86_64__)
+      if (HasAvx2()) {
+        return Avx2Bits(s, at);
+      }
+#endif
+#if defined(__SSE2__)
+      return Sse2Bits(s, at);
+#endif
+    }
+    return ScalarBits(s, n, at);
+  }
+
   // The first start at or after `from`, or kNone.
   std::size_t Next(std::string_view text, std::size_t from, ByteSearchState& state) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    std::size_t block = from & ~std::size_t{15};
+    std::size_t block = from & ~std::size_t{31};
     if (block >= n) {
       return kNone;
     }
@@ -679,11 +749,11 @@ struct StartScan {
     }
     std::uint32_t bits = state.block_bits & (~std::uint32_t{0} << (from - block));
     while (bits == 0) {
-      block += 16;
+      block += 32;
       if (block >= n) {
         return kNone;
       }
-      state.scanned += 16;
+      state.scanned += 32;
       state.block_at = block;
       state.block_bits = Bits(s, n, block);
       bits = state.block_bits;
@@ -692,22 +762,56 @@ struct StartScan {
   }
 };
 
-// The byte sets that the first two bytes of a match of `items` belong to,
-// when its first two byte-taking items each take exactly one byte.
-std::vector<ByteSet> FixedStart(const Items& items) {
+// The bytes that a match of `items` may hold at each of its first `count`
+// offsets; every byte where the match may be shorter than that.
+std::vector<ByteSet> BytesAtOffsets(const Items& items, std::size_t count) {
+  // The items that may take the next byte, after skipping what takes none.
+  const auto close = [&](std::vector<std::size_t> at, bool& may_end) {
+    std::vector<std::size_t> out;
+    std::vector<bool> done(items.size() + 1, false);
+    while (!at.empty()) {
+      const std::size_t i = at.back();
+      at.pop_back();
+      if (done[i]) {
+        continue;
+      }
+      done[i] = true;
+      if (i == items.size()) {
+        may_end = true;
+        continue;
+      }
+      const Item& item = items[i];
+      if (item.kind == Kind::kAtom) {
+        out.push_back(i);
+        if (item.min == 0) {
+          at.push_back(i + 1);
+        }
+      } else if (item.kind == Kind::kToEnd || item.kind == Kind::kSkipTo) {
+        may_end = true;  // anything may follow
+      } else {
+        at.push_back(i + 1);
+      }
+    }
+    return out;
+  };
   std::vector<ByteSet> sets;
-  for (const Item& item : items) {
-    if (sets.size() == 2) {
-      break;
+  bool may_end = false;
+  std::vector<std::size_t> current = close({0}, may_end);
+  for (std::size_t offset = 0; offset < count && !may_end; ++offset) {
+    ByteSet set{};
+    std::vector<std::size_t> next;
+    for (const std::size_t i : current) {
+      AddTo(set, items[i].set);
+      next.push_back(i + 1);
+      if (items[i].max == kUnbounded) {
+        next.push_back(i);
+      }
     }
-    if (item.kind == Kind::kOpen || item.kind == Kind::kClose || item.kind == Kind::kStart ||
-        item.kind == Kind::kLineStart) {
-      continue;
-    }
-    if (item.kind != Kind::kAtom || item.min != 1 || item.max != 1) {
-      break;
-    }
-    sets.push_back(item.set);
+    sets.push_back(set);
+    current = close(next, may_end);
+  }
+  while (sets.size() < count) {
+    sets.push_back(kAnyByte);
   }
   return sets;
 }
@@ -715,7 +819,6 @@ std::vector<ByteSet> FixedStart(const Items& items) {
 }  // namespace
 
 void ByteSearchState::Reset() {
-  std::fill(std::begin(seen_valid), std::end(seen_valid), false);
   block_valid = false;
   scanned = 0;
   stopped = false;
@@ -731,6 +834,8 @@ struct BytePattern::Impl {
       Skip::kEveryPosition;
   ByteSet first{};
   StartScan scan;
+  // Set when every start the scan finds is a match of this many bytes.
+  std::size_t exact_length = 0;
   // With ".*" inside: the segments around them (the first may be empty).
   std::vector<Segment> segments;
 
@@ -774,6 +879,14 @@ struct BytePattern::Impl {
       if (TimeIsUp(state)) {
         return false;
       }
+      if (exact_length > 0) {
+        if (at + exact_length > text.size()) {
+          return false;
+        }
+        spans[0] = at;
+        spans[1] = at + exact_length;
+        return true;
+      }
       ++state.scanned;
       for (std::size_t b = 0; b < branches.size(); ++b) {
         const std::size_t end = Walk(branches[b], text, at, spans.data(), state.scanned);
@@ -804,29 +917,6 @@ struct BytePattern::Impl {
     };
     const Lead& lead = segment.lead;
     const char* base = text.data();
-    if (lead.literal.size() >= 3) {
-      // Every place of the fixed text at once, found forwards (the quickest
-      // search there is), then tried last first.
-      std::vector<std::size_t> places;
-      const std::size_t stop = std::min(text.size(), high + lead.literal.size());
-      for (std::size_t from = low; from < stop;) {
-        const void* found = memmem(base + from, stop - from, lead.literal.data(), lead.literal.size());
-        if (found == nullptr) {
-          break;
-        }
-        places.push_back(static_cast<std::size_t>(static_cast<const char*>(found) - base));
-        from = places.back() + 1;
-      }
-      for (auto place = places.rbegin(); place != places.rend(); ++place) {
-        if (TimeIsUp(state)) {
-          return kNone;
-        }
-        if (try_at(*place)) {
-          return *place;
-        }
-      }
-      return kNone;
-    }
     if (!lead.prefix.empty()) {
       // Backwards over the rare byte: for each of its forms, the last place
       // before `limit`, so that each byte of the text is looked at once.
@@ -1019,29 +1109,31 @@ std::unique_ptr<BytePattern> BytePattern::Compile(std::string_view pattern) {
     }
     if (all_text_start) {
       impl->skip = Impl::Skip::kTextStart;
-    } else if (all_first && Members(impl->first).size() <= 4) {
+    } else if (all_first && TestsFor(impl->first).size() <= StartScan::kMaxTests) {
       impl->skip = Impl::Skip::kFirstBytes;
-      impl->scan.first = Members(impl->first);
-      // The byte after it too, when every alternative fixes both.
-      ByteSet second{};
-      bool all_fixed = true;
+      // Plain bytes only, a few of them: the scan alone finds the matches.
+      const Items& only = impl->branches[0];
+      const bool fixed = impl->branches.size() == 1 && only.size() <= StartScan::kMaxPlaces &&
+                         std::all_of(only.begin(), only.end(), [](const Item& item) {
+                           return item.kind == Kind::kAtom && item.min == 1 && item.max == 1;
+                         });
+      std::vector<ByteSet> sets(fixed ? only.size() : StartScan::kMaxPlaces, ByteSet{});
       for (const Items& items : impl->branches) {
-        const auto fixed = FixedStart(items);
-        all_fixed = all_fixed && fixed.size() == 2;
-        if (fixed.size() == 2) {
-          AddTo(second, fixed[1]);
+        const auto more = BytesAtOffsets(items, sets.size());
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+          AddTo(sets[k], more[k]);
         }
       }
-      if (all_fixed && Members(second).size() <= 4) {
-        impl->scan.second = Members(second);
+      impl->scan.Prepare(sets);
+      if (fixed && impl->scan.exact) {
+        impl->exact_length = only.size();
       }
     } else if (all_first) {
       impl->skip = Impl::Skip::kFirstSet;
     } else if (all_line_start) {
       impl->skip = Impl::Skip::kLineStarts;
-      impl->scan.first = Members(kSeparator);
+      impl->scan.Prepare({kSeparator});
     }
-    impl->scan.Prepare();
   }
   return std::unique_ptr<BytePattern>(new BytePattern(std::move(impl)));
 }
@@ -1060,6 +1152,39 @@ bool BytePattern::Search(std::string_view text, std::size_t offset, ByteSearchSt
   }
   return impl_->segments.empty() ? impl_->SearchBranches(text, offset, state, spans)
                                  : impl_->SearchSegments(text, offset, state, spans);
+}
+
+std::string BytePattern::ReplaceAll(std::string_view text, std::string_view replacement,
+                                    ByteSearchState& state) const {
+  std::vector<std::size_t> spans;
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t offset = 0;
+  while (offset <= text.size() && Search(text, offset, state, spans)) {
+    const std::size_t start = spans[0];
+    const std::size_t end = spans[1];
+    if (out.capacity() == 0) {
+      // Room for the whole result, most often; a longer replacement may need
+      // more, which the string then finds itself.
+      out.reserve(replacement.size() > 1 ? text.size() + text.size() / 8 + 64 : text.size());
+    }
+    out.append(text, copied, start - copied);
+    out += replacement;
+    copied = end;
+    if (end == start) {
+      if (end >= text.size()) {
+        break;
+      }
+      out += text[end];
+      copied = end + 1;
+    }
+    offset = copied;
+  }
+  if (out.capacity() == 0) {
+    return std::string(text);
+  }
+  out.append(text, copied, std::string_view::npos);
+  return out;
 }
 
 }  // namespace quorvel

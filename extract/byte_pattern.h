@@ -17,25 +17,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorvel {
 
-// What one search over a subject carries from call to call: where the bytes
-// it skips to were last seen, and how much it has scanned since the clock
-// was last asked. Reset it before the first search on another subject.
+// What one search over a subject carries from call to call: the block of
+// start positions it last looked at, and how much it has scanned since the
+// clock was last asked. Reset it before the first search on another subject.
 struct ByteSearchState {
   // Called now and then during a search; true ends it as a failed match.
   std::function<bool()> time_is_up;
 
   void Reset();
 
-  // For each byte, once looked up: its first position at or after
-  // `seen_from`, or the subject's size.
-  std::size_t next_seen[256];
-  std::size_t seen_from[256];
-  bool seen_valid[256] = {};
   // The last block of 16 positions scanned for start bytes, and its bits.
   std::size_t block_at = 0;
   std::uint32_t block_bits = 0;
@@ -59,6 +55,12 @@ class BytePattern {
   // took no part. False when there is none or the time was up.
   bool Search(std::string_view text, std::size_t offset, ByteSearchState& state,
               std::vector<std::size_t>& spans) const;
+
+  // `text` with every match replaced by `replacement`, searched as Search
+  // does: each search resumes where the previous match ended (one byte
+  // further after an empty match). Returns `text` itself when nothing matched.
+  std::string ReplaceAll(std::string_view text, std::string_view replacement,
+                         ByteSearchState& state) const;
 
  private:
   struct Impl;

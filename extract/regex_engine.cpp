@@ -289,9 +289,6 @@ struct CompiledPattern {
   pcre2_code* code = nullptr;
   bool jit = false;
   int capture_count = 0;
-  // Set when the pattern is plain text: it is then searched for directly,
-  // which finds the same matches without the library's cost per match.
-  std::optional<std::string> literal;
   // Set when the pattern is ".*R" as above; Exec then takes that way.
   std::optional<LastMatchSearch> last_match;
   // Set when the engine matches the pattern itself, byte by byte; then
@@ -300,23 +297,6 @@ struct CompiledPattern {
 
   ~CompiledPattern() { pcre2_code_free(code); }
 };
-
-// The text that `pattern` matches when it is plain text, possibly behind
-// "(?s)" or "(?m)", which change nothing for plain text.
-std::optional<std::string> PlainText(std::string_view pattern) {
-  if (pattern.starts_with("(?")) {
-    const std::size_t end = pattern.find(')');
-    if (end == std::string_view::npos ||
-        pattern.substr(2, end - 2).find_first_not_of("sm") != std::string_view::npos) {
-      return std::nullopt;
-    }
-    pattern.remove_prefix(end + 1);
-  }
-  if (pattern.empty() || pattern.find_first_of("\\^$.|?*+()[]{}") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return std::string(pattern);
-}
 
 // Returns the index after the character class that starts at `pattern[i]`
 // ("["), or the pattern's size when it is not closed.
@@ -430,16 +410,13 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool an
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   compiled->capture_count = static_cast<int>(captures);
   if (!anchored) {
-    compiled->literal = PlainText(pattern);
-    if (!compiled->literal) {
-      compiled->native = BytePattern::Compile(pattern);
-      if (compiled->native != nullptr &&
-          compiled->native->CaptureCount() != compiled->capture_count) {
-        compiled->native.reset();
-      }
+    compiled->native = BytePattern::Compile(pattern);
+    if (compiled->native != nullptr &&
+        compiled->native->CaptureCount() != compiled->capture_count) {
+      compiled->native.reset();
     }
   }
-  if (!anchored && !compiled->literal && compiled->native == nullptr) {
+  if (!anchored && compiled->native == nullptr) {
     if (const auto split = SplitLeadingDotStar(pattern)) {
       auto rest = Compile(split->settings + std::string(split->rest), /*anchored=*/true);
       if (rest != nullptr && rest->capture_count == compiled->capture_count) {
@@ -447,7 +424,7 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool an
       }
     }
   }
-  compiled->jit = !compiled->literal && compiled->native == nullptr && JitAvailable() &&
+  compiled->jit = compiled->native == nullptr && JitAvailable() &&
                   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   return compiled;
 }
@@ -634,11 +611,6 @@ struct RegexEngine::Impl {
     if (pattern == nullptr) {
       return false;
     }
-    if (pattern->literal) {
-      match_start = FindLiteral(text, *pattern->literal, offset);
-      match_end = match_start + pattern->literal->size();
-      return match_start != std::string_view::npos;
-    }
     if (pattern->native) {
       if (!pattern->native->Search(text, offset, native_state, spans)) {
         return false;
@@ -787,17 +759,8 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
     return std::string(subject);
   }
   impl_->Begin(subject);
-  if (const auto& literal = impl_->pattern->literal; literal) {
-    // Room for the result at once; a search for plain text is cheap.
-    std::size_t count = 0;
-    for (auto at = FindLiteral(subject, *literal, 0); at != kNone;
-         at = FindLiteral(subject, *literal, at + literal->size())) {
-      ++count;
-    }
-    if (count == 0) {
-      return std::string(subject);
-    }
-    out.reserve(subject.size() + count * replacement.size());
+  if (impl_->pattern->native) {
+    return impl_->pattern->native->ReplaceAll(subject, replacement, impl_->native_state);
   }
   std::size_t copied = 0;
   std::size_t offset = 0;

@@ -30,7 +30,10 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
     // since the pattern would match any earlier occurrence too.
     const std::string tag = row.Group(1);
     rest.remove_prefix(rest.find(tag) + tag.size());
-    if (volunteer_class.Exec(tag) && data_name.Exec(tag)) {
+    // Most rows are results rows: a tag without the class name in any form
+    // is passed over before the patterns run.
+    if (tag.find("Volunteers-table-row") != std::string::npos && volunteer_class.Exec(tag) &&
+        data_name.Exec(tag)) {
       names.push_back(data_name.Group(1) + data_name.Group(2));
     }
   }
