@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -221,8 +222,28 @@ class Parser {
           }
           break;
         }
-        case '{':
-          return false;
+        case '{': {
+          // An exact count, "{n}": the item n times over.
+          const std::size_t close = p_.find('}', i);
+          const std::string_view digits =
+              close == std::string_view::npos ? std::string_view() : p_.substr(i + 1, close - i - 1);
+          if (digits.empty() || digits.size() > 2 ||
+              digits.find_first_not_of("0123456789") != std::string_view::npos ||
+              items.empty() || items.back().kind != Kind::kAtom || items.back().min != 1 ||
+              items.back().max != 1) {
+            return false;
+          }
+          const int count = std::stoi(std::string(digits));
+          if (count < 1 || count > 16) {
+            return false;
+          }
+          items.insert(items.end(), static_cast<std::size_t>(count - 1), items.back());
+          i = close + 1;
+          if (i < p_.size() && (p_[i] == '?' || p_[i] == '+')) {
+            return false;
+          }
+          break;
+        }
         default:
           item.set = Literal(static_cast<unsigned char>(c));
           items.push_back(item);
@@ -632,30 +653,72 @@ struct StartScan {
   static constexpr std::size_t kMaxPlaces = 4;
   static constexpr std::size_t kMaxTests = 4;
 
-  // The bytes allowed at the start and at the places after it that filter
-  // (a place that would take many tests filters little and is left out).
-  struct Place {
-    std::size_t offset = 0;
-    std::vector<ByteTest> tests;
-    ByteSet set{};
+  // The places after a start that filter (a place that would take many
+  // tests filters little and is left out), with their sets and, flattened,
+  // their tests: a start passes a place when one of its tests passes.
+  std::size_t place_count = 0;
+  std::size_t offsets[kMaxPlaces] = {};
+  ByteSet sets[kMaxPlaces] = {};
+  struct FlatTest {
+    std::size_t offset;
+    bool first_of_place;
+    unsigned char mask;
+    unsigned char value;
   };
-  std::vector<Place> places;
+  std::vector<FlatTest> tests;
+  // Each test's mask and value, 32 times over, for the vector compares.
+  alignas(32) unsigned char mask_bytes[kMaxPlaces * kMaxTests][32] = {};
+  alignas(32) unsigned char value_bytes[kMaxPlaces * kMaxTests][32] = {};
   std::size_t reach = 1;  // bytes a block reads past its end, plus one
+  bool avx2 = false;
   // True when every place given was kept: a start is then a match of that many bytes.
   bool exact = false;
 
-  // `sets` gives the bytes allowed at offsets 0, 1, ...
-  void Prepare(const std::vector<ByteSet>& sets) {
-    places.clear();
-    exact = true;
-    for (std::size_t offset = 0; offset < sets.size(); ++offset) {
-      auto tests = TestsFor(sets[offset]);
-      if (offset >= kMaxPlaces || tests.size() > kMaxTests) {
-        exact = false;
+  // `allowed` gives the bytes allowed at offsets 0, 1, ... Each place costs
+  // its tests on every block: unless `whole` asks for every place, to make
+  // the scan exact, the start and the one other place that filters best are
+  // kept.
+  void Prepare(const std::vector<ByteSet>& allowed, bool whole) {
+    avx2 = HasAvx2();
+    place_count = 0;
+    tests.clear();
+    exact = whole && allowed.size() <= kMaxPlaces;
+    for (const ByteSet& set : allowed) {
+      exact = exact && TestsFor(set).size() <= kMaxTests;
+    }
+    std::size_t other = 0;  // the best place after the start, if any
+    int best = INT_MIN;
+    for (std::size_t offset = 1; offset < allowed.size() && offset < kMaxPlaces && !exact; ++offset) {
+      const auto tests = TestsFor(allowed[offset]);
+      if (tests.empty() || tests.size() > 2) {
         continue;
       }
+      // Fewer tests, and rarer bytes, filter better for less.
+      int score = 1000;
+      for (const ByteTest& test : tests) {
+        score = std::min(score, Rarity(test.value));
+      }
+      score -= 20 * static_cast<int>(tests.size());
+      if (score > best) {
+        best = score;
+        other = offset;
+      }
+    }
+    for (std::size_t offset = 0; offset < allowed.size(); ++offset) {
+      const auto tests = TestsFor(allowed[offset]);
+      if (offset >= kMaxPlaces || tests.size() > kMaxTests ||
+          (!exact && offset != 0 && offset != other)) {
+        continue;
+      }
+      const std::size_t place = place_count++;
+      offsets[place] = offset;
+      sets[place] = allowed[offset];
+      for (std::size_t t = 0; t < tests.size(); ++t) {
+        std::memset(mask_bytes[this->tests.size()], tests[t].mask, 32);
+        std::memset(value_bytes[this->tests.size()], tests[t].value, 32);
+        this->tests.push_back({offset, t == 0, tests[t].mask, tests[t].value});
+      }
       reach = offset + 1;
-      places.push_back({offset, std::move(tests), sets[offset]});
     }
   }
 
@@ -663,11 +726,11 @@ struct StartScan {
     std::uint32_t bits = 0;
     for (std::size_t k = 0; k < 32 && at + k < n; ++k) {
       bool start = true;
-      for (const Place& place : places) {
-        const std::size_t i = at + k + place.offset;
+      for (std::size_t place = 0; place < place_count; ++place) {
+        const std::size_t i = at + k + offsets[place];
         // Past the end, a later place cannot rule the start out: the match
         // may end before it.
-        if (i < n && !place.set[s[i]]) {
+        if (i < n && !sets[place][s[i]]) {
           start = false;
           break;
         }
@@ -684,80 +747,140 @@ struct StartScan {
     std::uint32_t bits = 0;
     for (std::size_t half = 0; half < 32; half += 16) {
       __m128i all = _mm_set1_epi8(-1);
-      for (const Place& place : places) {
-        const __m128i here =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + half + place.offset));
-        __m128i hits = _mm_setzero_si128();
-        for (const ByteTest& test : place.tests) {
-          const __m128i folded = _mm_or_si128(here, _mm_set1_epi8(static_cast<char>(test.mask)));
-          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(test.value))));
+      __m128i hits = _mm_setzero_si128();
+      for (std::size_t t = 0; t < tests.size(); ++t) {
+        const FlatTest& test = tests[t];
+        if (test.first_of_place && t > 0) {
+          all = _mm_and_si128(all, hits);
+          hits = _mm_setzero_si128();
         }
-        all = _mm_and_si128(all, hits);
+        const __m128i here =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + half + test.offset));
+        hits = _mm_or_si128(
+            hits, _mm_cmpeq_epi8(_mm_or_si128(here, _mm_set1_epi8(static_cast<char>(test.mask))),
+                                 _mm_set1_epi8(static_cast<char>(test.value))));
       }
+      all = _mm_and_si128(all, hits);
       bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(all)) << half;
     }
     return bits;
   }
 #endif
 
+  // From `block` on, while blocks may be read whole (up to `last`), the
+  // first block that holds a start; its bits go to `bits`. Returns a block
+  // past `last` when none does.
 #if defined(__x86_64__)
-  __attribute__((target("avx2"))) std::uint32_t Avx2Bits(const unsigned char* s,
-                                                          std::size_t at) const {
-    __m256i all = _mm256_set1_epi8(-1);
-    for (const Place& place : places) {
-      const __m256i here =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + place.offset));
-      __m256i hits = _mm256_setzero_si256();
-      for (const ByteTest& test : place.tests) {
-        const __m256i folded = _mm256_or_si256(here, _mm256_set1_epi8(static_cast<char>(test.mask)));
-        hits = _mm256_or_si256(
-            hits, _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(static_cast<char>(test.value))));
+  __attribute__((target("avx2"))) std::size_t Avx2FindBlock(const unsigned char* s,
+                                                             std::size_t block, std::size_t last,
+                                                             std::uint32_t& bits) const {
+    const std::size_t count = tests.size();
+    const auto* masks = reinterpret_cast<const __m256i*>(mask_bytes);
+    const auto* values = reinterpret_cast<const __m256i*>(value_bytes);
+    if (count == 1) {
+      // One test: the commonest case, and the quickest.
+      const std::size_t offset = tests[0].offset;
+      const __m256i mask = _mm256_load_si256(masks);
+      const __m256i value = _mm256_load_si256(values);
+      for (; block <= last; block += 32) {
+        const __m256i here =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + block + offset));
+        const auto found = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_or_si256(here, mask), value)));
+        if (found != 0) {
+          bits = found;
+          return block;
+        }
       }
-      all = _mm256_and_si256(all, hits);
+      return block;
     }
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+    for (; block <= last; block += 32) {
+      __m256i all = _mm256_set1_epi8(-1);
+      __m256i hits = _mm256_setzero_si256();
+      for (std::size_t t = 0; t < count; ++t) {
+        if (tests[t].first_of_place && t > 0) {
+          all = _mm256_and_si256(all, hits);
+          hits = _mm256_setzero_si256();
+        }
+        const __m256i here =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + block + tests[t].offset));
+        hits = _mm256_or_si256(
+            hits, _mm256_cmpeq_epi8(_mm256_or_si256(here, _mm256_load_si256(masks + t)),
+                                    _mm256_load_si256(values + t)));
+      }
+      const auto found =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(all, hits)));
+      if (found != 0) {
+        bits = found;
+        return block;
+      }
+    }
+    return block;
   }
 #endif
+
+  std::size_t FindBlock(const unsigned char* s, std::size_t block, std::size_t last,
+                        std::uint32_t& bits) const {
+#if defined(__x86_64__)
+    if (avx2) {
+      return Avx2FindBlock(s, block, last, bits);
+    }
+#endif
+    for (; block <= last; block += 32) {
+#if defined(__SSE2__)
+      bits = Sse2Bits(s, block);
+#else
+      bits = ScalarBits(s, block + 32 + reach, block);
+#endif
+      if (bits != 0) {
+        return block;
+      }
+    }
+    return block;
+  }
 
   // Bit k set when position at + k is a start.
   std::uint32_t Bits(const unsigned char* s, std::size_t n, std::size_t at) const {
     if (at + 32 + reach <= n) {
-#if defined(__x86_64__)
-      if (HasAvx2()) {
-        return Avx2Bits(s, at);
-      }
-#endif
-#if defined(__SSE2__)
-      return Sse2Bits(s, at);
-#endif
+      std::uint32_t bits = 0;
+      return FindBlock(s, at, at, bits) == at ? bits : 0;
     }
     return ScalarBits(s, n, at);
   }
 
   // The first start at or after `from`, or kNone.
-  std::size_t Next(std::string_view text, std::size_t from, ByteSearchState& state) const {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
+  std::size_t Next(const unsigned char* s, std::size_t n, std::size_t from,
+                   ByteSearchState& state) const {
     std::size_t block = from & ~std::size_t{31};
     if (block >= n) {
       return kNone;
     }
-    if (!state.block_valid || state.block_at != block) {
-      state.block_at = block;
-      state.block_bits = Bits(s, n, block);
-      state.block_valid = true;
-    }
-    std::uint32_t bits = state.block_bits & (~std::uint32_t{0} << (from - block));
-    while (bits == 0) {
-      block += 32;
+    std::uint32_t full = state.block_valid && state.block_at == block ? state.block_bits
+                                                                      : Bits(s, n, block);
+    std::uint32_t bits = full & (~std::uint32_t{0} << (from - block));
+    if (bits == 0) {
+      const std::size_t start = block + 32;
+      // The blocks that may be read whole, then the rest one by one.
+      const std::size_t last = n >= 32 + reach ? n - 32 - reach : 0;
+      block = start <= last ? FindBlock(s, start, last, full) : start;
+      if (block > last || start > last) {
+        for (; block < n; block += 32) {
+          full = ScalarBits(s, n, block);
+          if (full != 0) {
+            break;
+          }
+        }
+      }
+      state.scanned += block - start + 32;
       if (block >= n) {
+        state.block_valid = false;
         return kNone;
       }
-      state.scanned += 32;
-      state.block_at = block;
-      state.block_bits = Bits(s, n, block);
-      bits = state.block_bits;
+      bits = full;
     }
+    state.block_at = block;
+    state.block_bits = full;
+    state.block_valid = true;
     return block + static_cast<std::size_t>(__builtin_ctz(bits));
   }
 };
@@ -851,7 +974,7 @@ struct BytePattern::Impl {
       case Skip::kTextStart:
         return from == 0 ? 0 : kNone;
       case Skip::kFirstBytes:
-        return scan.Next(text, from, state);
+        return scan.Next(reinterpret_cast<const unsigned char*>(text.data()), n, from, state);
       case Skip::kFirstSet: {
         const auto* s = reinterpret_cast<const unsigned char*>(text.data());
         std::size_t at = from;
@@ -865,7 +988,8 @@ struct BytePattern::Impl {
         if (from == 0) {
           return 0;
         }
-        const std::size_t separator = scan.Next(text, from - 1, state);
+        const std::size_t separator =
+            scan.Next(reinterpret_cast<const unsigned char*>(text.data()), n, from - 1, state);
         return separator == kNone ? kNone : separator + 1;
       }
     }
@@ -903,6 +1027,55 @@ struct BytePattern::Impl {
       }
     }
     return false;
+  }
+
+  // ReplaceAll for a pattern whose every start is a match of exact_length
+  // bytes: the starts are taken block by block, and the result, whose size is
+  // known once they are counted, is written in place.
+  std::string ReplaceExact(std::string_view text, std::string_view replacement) const {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const std::size_t length = exact_length;
+    // Visits each match in order; matches do not overlap.
+    const auto each_match = [&](auto&& visit) {
+      std::size_t next_free = 0;
+      const std::size_t last = n >= 32 + scan.reach ? n - 32 - scan.reach : 0;
+      for (std::size_t block = 0; block < n; block += 32) {
+        std::uint32_t bits = 0;
+        if (block <= last && n >= 32 + scan.reach) {
+          block = scan.FindBlock(s, block, last, bits);
+          if (block > last) {
+            bits = block < n ? scan.ScalarBits(s, n, block) : 0;
+          }
+        } else {
+          bits = scan.ScalarBits(s, n, block);
+        }
+        for (; bits != 0; bits &= bits - 1) {
+          const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(bits));
+          if (at >= next_free && at + length <= n) {
+            visit(at);
+            next_free = at + length;
+          }
+        }
+      }
+    };
+    std::size_t count = 0;
+    each_match([&](std::size_t) { ++count; });
+    if (count == 0) {
+      return std::string(text);
+    }
+    std::string out(n - count * length + count * replacement.size(), '\0');
+    char* to = out.data();
+    std::size_t copied = 0;
+    each_match([&](std::size_t at) {
+      std::memcpy(to, text.data() + copied, at - copied);
+      to += at - copied;
+      std::memcpy(to, replacement.data(), replacement.size());
+      to += replacement.size();
+      copied = at + length;
+    });
+    std::memcpy(to, text.data() + copied, n - copied);
+    return out;
   }
 
   // The last start in [low, high] where `segment` matches and ends at or
@@ -1124,7 +1297,7 @@ std::unique_ptr<BytePattern> BytePattern::Compile(std::string_view pattern) {
           AddTo(sets[k], more[k]);
         }
       }
-      impl->scan.Prepare(sets);
+      impl->scan.Prepare(sets, fixed);
       if (fixed && impl->scan.exact) {
         impl->exact_length = only.size();
       }
@@ -1132,7 +1305,7 @@ std::unique_ptr<BytePattern> BytePattern::Compile(std::string_view pattern) {
       impl->skip = Impl::Skip::kFirstSet;
     } else if (all_line_start) {
       impl->skip = Impl::Skip::kLineStarts;
-      impl->scan.Prepare({kSeparator});
+      impl->scan.Prepare({kSeparator}, /*whole=*/true);
     }
   }
   return std::unique_ptr<BytePattern>(new BytePattern(std::move(impl)));
@@ -1156,6 +1329,10 @@ bool BytePattern::Search(std::string_view text, std::size_t offset, ByteSearchSt
 
 std::string BytePattern::ReplaceAll(std::string_view text, std::string_view replacement,
                                     ByteSearchState& state) const {
+  const Impl& impl = *impl_;
+  if (impl.exact_length > 0) {
+    return impl.ReplaceExact(text, replacement);
+  }
   std::vector<std::size_t> spans;
   std::string out;
   std::size_t copied = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -436,16 +437,24 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool an
 constexpr std::size_t kCacheBound = 256;
 
 std::shared_ptr<const CompiledPattern> CachedCompile(std::string_view pattern) {
-  thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> cache;
-  const std::string key(pattern);
-  if (const auto found = cache.find(key); found != cache.end()) {
+  // Looked up by the pattern's text without copying it.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>, Hash,
+                                  std::equal_to<>>
+      cache;
+  if (const auto found = cache.find(pattern); found != cache.end()) {
     return found->second;
   }
   auto compiled = Compile(pattern);
   if (cache.size() >= kCacheBound) {
     cache.clear();
   }
-  cache.emplace(key, compiled);
+  cache.emplace(std::string(pattern), compiled);
   return compiled;
 }
 
@@ -557,10 +566,19 @@ struct RegexEngine::Impl {
 
   Impl() {
     native_state.time_is_up = [this] { return time_limit.Passed(); };
-    match_context = pcre2_match_context_create(nullptr);
-    pcre2_set_callout(match_context, &CheckTime, &time_limit);
-    pcre2_set_depth_limit(match_context, kDepthLimit);
-    pcre2_set_heap_limit(match_context, kHeapLimitKiB);
+  }
+
+  // The library's matching state, made when a pattern first needs it.
+  void PrepareLibrary() {
+    if (match_context == nullptr) {
+      match_context = pcre2_match_context_create(nullptr);
+      pcre2_set_callout(match_context, &CheckTime, &time_limit);
+      pcre2_set_depth_limit(match_context, kDepthLimit);
+      pcre2_set_heap_limit(match_context, kHeapLimitKiB);
+    }
+    if (match_data == nullptr) {
+      match_data = pcre2_match_data_create_from_pattern(pattern->code, nullptr);
+    }
   }
 
   ~Impl() {
@@ -580,6 +598,10 @@ struct RegexEngine::Impl {
   void Begin(std::string_view text) {
     time_limit.Start(text.size());
     native_state.Reset();
+    if (pattern->native) {
+      return;
+    }
+    PrepareLibrary();
     const std::uint64_t limit = kMatchLimitFloor + kMatchLimitPerByte * text.size();
     pcre2_set_match_limit(match_context,
                           static_cast<std::uint32_t>(std::min(limit, kMatchLimitCeiling)));
@@ -704,19 +726,18 @@ bool RegexEngine::SetPattern(std::string_view pattern) {
   if (impl_->pattern == nullptr) {
     return false;
   }
-  impl_->match_data = pcre2_match_data_create_from_pattern(impl_->pattern->code, nullptr);
   return true;
 }
 
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
   impl_->groups.clear();
-  if (subject.empty()) {
+  if (subject.empty() || impl_->pattern == nullptr) {
     return false;
   }
   impl_->Begin(subject);
   const auto& pattern = impl_->pattern;
-  const bool found = pattern != nullptr && pattern->last_match
+  const bool found = pattern->last_match
                          ? impl_->MatchLast(*pattern->last_match, subject)
                          : impl_->Match(subject, 0);
   if (!found) {

@@ -25,6 +25,7 @@ TEST(BytePattern, TakesOnlyPatternsThatNeverBacktrack) {
       {"(?mi).*<h1>([^<]+)</h1>.*<span class=\"f\">([^<]+)</span>.*<span>#(\\d+)", true},
       {".*shortlink[^=]+=.(http[^\\?\"'<>\\s]+)", true},
       {"a\\x41[\\x30-\\x39]", true},
+      {"^([A-Z]{2}[0-9]{2})([^-%]+%) age grade.*$", true},
       // The repeat would have to give back what the rest needs.
       {"a*a", false},
       {"[a-z]*x?y", false},
@@ -32,7 +33,9 @@ TEST(BytePattern, TakesOnlyPatternsThatNeverBacktrack) {
       {"^(.*)\\s+parkrun$", false},
       // Constructs left to the library.
       {"x(.+?)</p>", false},
-      {"a{2}", false},
+      {"a{0,2}", false},
+      {"a{2,}", false},
+      {"a{2}?", false},
       {"(?:ab)", false},
       {"(a)*", false},
       {"(a|b)", false},
@@ -67,18 +70,20 @@ std::string ForLibrary(const std::string& pattern) {
 }
 
 TEST(BytePattern, FindsWhatTheLibraryFinds) {
+  // Subjects are random strings of the alphabet's bytes and the longer pieces.
   struct Case {
     std::string pattern;
     std::string alphabet;
+    std::vector<std::string> pieces = {};
   } cases[] = {
       {"(?m)^\\s*<", " \t\n\r\v\f<a"},
-      {"(?i)</tr[^>]*>", "</tTrR> x"},
+      {"(?i)</tr[^>]*>", "</tTrR> x", {"</tr", "</TR>"}},
       {"(?i)<tr[^>]*>", "<tTrR> x"},
       {"(?im)^<t[dh][^>]*>|</?t[dh][^>]*>$", "</tdhTDH>\n\r\vx"},
       {"(?i)</t[dh][^>]*><t[dh][^>]*>", "</tdhTH>x"},
       {"(?i)<[^>]*>", "<>ab"},
       {"\\n+$", "\nx"},
-      {"(?i)(</?table)", "</tableTABLE"},
+      {"(?i)(</?table)", "</tableTABLE", {"<table", "</TaBle", "<tab"}},
       {"(?i)(<tr\\s[^>]*>)", "<tr \t\v>x"},
       {"(?i),\\s+", ", \n\vx"},
       {"(?i) *<[^>]*> *", " <>ab"},
@@ -87,7 +92,11 @@ TEST(BytePattern, FindsWhatTheLibraryFinds) {
       {"(?m)^(b)", "b\r\n\f"},
       {"(a)|(b)c", "abc"},
       {"x?y", "xyz"},
-      {"(?mi).*<h1>([^<]+)</h1>.*<s>([^<]+)</s>.*<p>#(\\d+)", "<h1>/sp#2a"},
+      {">", "<>\n"},
+      {"aa", "ab"},
+      {"(?i)x[yz]", "xXyZ"},
+      {"(?mi).*<h1>([^<]+)</h1>.*<s>([^<]+)</s>.*<p>#(\\d+)", "<h1>/sp#2a",
+       {"<h1>", "</h1>", "<s>", "</S>", "<p>#", "<P>#1"}},
       {".*sh[^=]+=.(h[^\\?\"'<>\\s]+)", "sh=h?\"' x"},
       {".*m:([^\"'<>\\s]+)", "m:\"' x"},
       {"(?i)a.*b.*c", "abcABC"},
@@ -96,6 +105,8 @@ TEST(BytePattern, FindsWhatTheLibraryFinds) {
       {".*$", "a\n"},
       {"[^\\s]\\S", " \va\x80"},
       {"\\w\\W\\d\\D", "a_1 .9"},
+      {"^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%) age.*$", "VM4-05.%9 age",
+       {"VM40-44", "JW10", "65.43%", "% age", " age grade"}},
   };
   std::mt19937 random(20261214);
   for (const Case& c : cases) {
@@ -104,12 +115,16 @@ TEST(BytePattern, FindsWhatTheLibraryFinds) {
     ASSERT_NE(BytePattern::Compile(c.pattern), nullptr) << c.pattern;
     ASSERT_TRUE(native.SetPattern(c.pattern)) << c.pattern;
     ASSERT_TRUE(library.SetPattern(ForLibrary(c.pattern))) << ForLibrary(c.pattern);
+    std::vector<std::string> tokens = c.pieces;
+    for (const char byte : c.alphabet) {
+      tokens.emplace_back(1, byte);
+    }
     std::uniform_int_distribution<std::size_t> length(0, 24);
-    std::uniform_int_distribution<std::size_t> pick(0, c.alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     for (int round = 0; round < 3000; ++round) {
       std::string subject;
       for (std::size_t n = length(random); n > 0; --n) {
-        subject += c.alphabet[pick(random)];
+        subject += tokens[pick(random)];
       }
       ASSERT_EQ(native.Exec(subject), library.Exec(subject)) << c.pattern << " on " << subject;
       ASSERT_EQ(native.GroupCount(), library.GroupCount()) << c.pattern;
