@@ -959,6 +959,8 @@ struct BytePattern::Impl {
   StartScan scan;
   // Set when every start the scan finds is a match of this many bytes.
   std::size_t exact_length = 0;
+  // The fewest bytes a match takes.
+  std::size_t min_length = 0;
   // With ".*" inside: the segments around them (the first may be empty).
   std::vector<Segment> segments;
 
@@ -1256,6 +1258,14 @@ std::unique_ptr<BytePattern> BytePattern::Compile(std::string_view pattern) {
     }
   } else {
     impl->branches = std::move(parts);
+    impl->min_length = kUnbounded;
+    for (const Items& items : impl->branches) {
+      std::size_t length = 0;
+      for (const Item& item : items) {
+        length += item.kind == Kind::kAtom ? item.min : 0;
+      }
+      impl->min_length = std::min(impl->min_length, length);
+    }
     for (const Items& items : impl->branches) {
       std::vector<bool> holds(static_cast<std::size_t>(impl->groups) + 1, false);
       for (const Item& item : items) {
@@ -1333,7 +1343,33 @@ std::string BytePattern::ReplaceAll(std::string_view text, std::string_view repl
   if (impl.exact_length > 0) {
     return impl.ReplaceExact(text, replacement);
   }
-  std::vector<std::size_t> spans;
+  std::vector<std::size_t> spans(2 * (static_cast<std::size_t>(impl.groups) + 1), kNone);
+  if (impl.segments.empty() && impl.min_length > 0 && impl.min_length >= replacement.size()) {
+    // No match is shorter than the replacement: the result fits in the
+    // text's size and is written in place, sized once.
+    std::string out;
+    char* to = nullptr;
+    std::size_t copied = 0;
+    while (!state.stopped && impl.SearchBranches(text, copied, state, spans)) {
+      if (to == nullptr) {
+        out.resize(text.size());
+        to = out.data();
+      }
+      const std::size_t start = spans[0];
+      std::memcpy(to, text.data() + copied, start - copied);
+      to += start - copied;
+      std::memcpy(to, replacement.data(), replacement.size());
+      to += replacement.size();
+      copied = spans[1];
+    }
+    if (to == nullptr) {
+      return std::string(text);
+    }
+    std::memcpy(to, text.data() + copied, text.size() - copied);
+    to += text.size() - copied;
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
+  }
   std::string out;
   std::size_t copied = 0;
   std::size_t offset = 0;

@@ -767,6 +767,10 @@ bool RegexEngine::Exec(std::string_view subject) {
 
 int RegexEngine::GroupCount() const { return impl_->group_count; }
 
+std::size_t RegexEngine::MatchStart() const {
+  return impl_->group_count < 0 ? std::string_view::npos : impl_->match_start;
+}
+
 std::string RegexEngine::Group(int n) const {
   if (n < 1 || static_cast<std::size_t>(n) > impl_->groups.size()) {
     return std::string();

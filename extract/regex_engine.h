@@ -35,6 +35,10 @@ class RegexEngine {
   // -1 after a failed Exec, otherwise the number of capturing groups.
   int GroupCount() const;
 
+  // Where in its subject the match of the last Exec began;
+  // std::string_view::npos after a failed Exec.
+  std::size_t MatchStart() const;
+
   // The text group `n` (from 1) captured in the last match; empty when the
   // group took no part or the last Exec failed.
   std::string Group(int n) const;

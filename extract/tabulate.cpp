@@ -29,10 +29,8 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
   engine.SetPattern("(?i)(</?table)");
   std::size_t done = 0;
   while (engine.Exec(text.substr(done))) {
-    // The first occurrence of the matched text is where the match starts:
-    // the pattern would match any earlier occurrence too.
     const std::string found = engine.Group(1);
-    const std::size_t at = text.find(found, done);
+    const std::size_t at = done + engine.MatchStart();
     markers.push_back({at, found.size(), found[1] == '/'});
     done = at + found.size();
   }

@@ -26,10 +26,8 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
 
   std::string_view rest = page;
   while (row.Exec(rest)) {
-    // The first occurrence of the matched text is where the match starts,
-    // since the pattern would match any earlier occurrence too.
     const std::string tag = row.Group(1);
-    rest.remove_prefix(rest.find(tag) + tag.size());
+    rest.remove_prefix(row.MatchStart() + tag.size());
     // Most rows are results rows: a tag without the class name in any form
     // is passed over before the patterns run.
     if (tag.find("Volunteers-table-row") != std::string::npos && volunteer_class.Exec(tag) &&

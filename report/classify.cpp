@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "extract/row_fields.h"
 #include "report/milestones.h"
@@ -142,18 +144,44 @@ void AddStatistics(Context& context, const Finisher& f,
   }
 }
 
-void AddGroups(Context& context, const Finisher& f) {
+// The entries of the summary tables, in page order, that wait to be added
+// at the front of their lists all at once: added one by one, each would move
+// the whole list.
+struct PendingGroups {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  Entries pb, first_timer, first_parkrun, second_parkrun;
+
+  void AddTo(Context& context) const {
+    AddSummaryEntries(context, "pb", pb);
+    AddSummaryEntries(context, "first_timer", first_timer);
+    AddSummaryEntries(context, "first_parkrun", first_parkrun);
+    AddSummaryEntries(context, "second_parkrun", second_parkrun);
+  }
+};
+
+// The first entry of a table is added at once, so that the table takes its
+// place among the context's members when it first has an entry.
+void AddGroupEntry(Context& context, const char* table, PendingGroups::Entries& pending,
+                   const Finisher& f) {
+  if (!context.contains(table)) {
+    AddSummaryEntry(context, table, f.name, f.time);
+  } else {
+    pending.emplace_back(f.name, f.time);
+  }
+}
+
+void AddGroups(Context& context, const Finisher& f, PendingGroups& pending) {
   if (f.note.starts_with("New PB")) {
-    AddSummaryEntry(context, "pb", f.name, f.time);
+    AddGroupEntry(context, "pb", pending.pb, f);
   }
   if (f.note.starts_with("First Timer")) {
-    AddSummaryEntry(context, "first_timer", f.name, f.time);
+    AddGroupEntry(context, "first_timer", pending.first_timer, f);
   }
   if (f.run_count == "1") {
-    AddSummaryEntry(context, "first_parkrun", f.name, f.time);
+    AddGroupEntry(context, "first_parkrun", pending.first_parkrun, f);
   }
   if (f.run_count == "2") {
-    AddSummaryEntry(context, "second_parkrun", f.name, f.time);
+    AddGroupEntry(context, "second_parkrun", pending.second_parkrun, f);
   }
 }
 
@@ -170,6 +198,7 @@ bool ClassifyResults(const TextLines& rows, Context& context, std::string& messa
           ? std::optional<std::string>(found->get<std::string>())
           : std::nullopt;
 
+  PendingGroups pending;
   for (const auto& row : rows) {
     if (!IsPosition(Cell(row, 1))) {
       continue;
@@ -181,9 +210,11 @@ bool ClassifyResults(const TextLines& rows, Context& context, std::string& messa
       total_seconds += finisher.total_seconds;
     }
     AddStatistics(context, finisher, event_number);
-    AddGroups(context, finisher);
+    AddGroups(context, finisher, pending);
     AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
   }
+
+  pending.AddTo(context);
 
   if (participants == 0) {
     message = "No participant data extracted.";

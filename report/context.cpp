@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <utility>
 
@@ -88,17 +89,35 @@ bool AddSummaryEntry(Context& context, std::string_view table, std::string_view 
   return true;
 }
 
+void AddSummaryEntries(Context& context, std::string_view table,
+                       const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (entries.empty()) {
+    return;
+  }
+  Context& summary = CountedList(context, std::string(table));
+  auto& list = summary["list"].get_ref<Context::array_t&>();
+  std::vector<Context> front;
+  front.reserve(entries.size());
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    front.push_back(ListEntry(entry->first, entry->second));
+  }
+  list.insert(list.begin(), std::make_move_iterator(front.begin()),
+              std::make_move_iterator(front.end()));
+  StoreCount(summary);
+}
+
 bool AddSummaryList(Context& context, std::string_view table, TextLines& names) {
   auto& generator = Generator();
   for (std::size_t i = names.size(); i-- > 1;) {
     std::uniform_int_distribution<std::size_t> draw(0, i);
     std::swap(names[i], names[draw(generator)]);
   }
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(names.size());
   for (const auto& name : names) {
-    if (!AddSummaryEntry(context, table, name, "")) {
-      return false;
-    }
+    entries.emplace_back(name, "");
   }
+  AddSummaryEntries(context, table, entries);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "util/text_lines.h"
 
@@ -30,6 +32,11 @@ bool AddStat(Context& context, std::string_view name, std::string_view statistic
 // Inserts {name, value} at the front of the root table `table`.
 bool AddSummaryEntry(Context& context, std::string_view table, std::string_view name,
                      std::string_view value);
+
+// The same as AddSummaryEntry for each of `entries` (name, value) in turn,
+// with one insertion: the last of them ends up first.
+void AddSummaryEntries(Context& context, std::string_view table,
+                       const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Shuffles `names` in place (Fisher-Yates, seeded once per run from the
 // clock) and adds each with an empty value through AddSummaryEntry. An empty

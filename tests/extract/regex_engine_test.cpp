@@ -86,6 +86,28 @@ TEST(RegexEngine, GroupCountIsMinusOneAfterAFailedExec) {
   EXPECT_EQ(engine.Group(1), "");
 }
 
+TEST(RegexEngine, MatchStartTellsWhereTheMatchBegan) {
+  struct Case {
+    const char* pattern;  // each way of matching: the library's, native, ".*" solved natively
+    const char* subject;
+    std::size_t start;
+  } cases[] = {
+      {"(?:b)(c)?", "abc", 1},
+      {"(b)(c)", "abcbc", 1},
+      {"(?i)(</?table)", "<td></TABLE>", 4},
+      {".*(b)", "abab", 0},
+      {"x(.+?)y", "axby", 1},
+  };
+  for (const Case& c : cases) {
+    RegexEngine engine;
+    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.pattern;
+    ASSERT_TRUE(engine.Exec(c.subject)) << c.pattern;
+    EXPECT_EQ(engine.MatchStart(), c.start) << c.pattern;
+    EXPECT_FALSE(engine.Exec("zzz"));
+    EXPECT_EQ(engine.MatchStart(), std::string_view::npos) << c.pattern;
+  }
+}
+
 TEST(RegexEngine, NewPatternStartsFromTheDefaultModes) {
   RegexEngine engine;
   ASSERT_TRUE(engine.SetPattern("(?mi)^B"));

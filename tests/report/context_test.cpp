@@ -70,6 +70,28 @@ TEST(AddSummaryEntry, PutsTheNewestEntryFirst) {
       "count":3,"ready?":true}})"));
 }
 
+TEST(AddSummaryEntries, EqualsAddingEachEntryInTurn) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"Ann", "20:00"}, {"Bob", "21:00"}, {"Cy", "22:00"}};
+  for (const bool table_exists : {false, true}) {
+    Context one_by_one = Context::object();
+    Context at_once = Context::object();
+    for (Context* context : {&one_by_one, &at_once}) {
+      (*context)["event_name"] = "Riverside parkrun";
+      if (table_exists) {
+        AddSummaryEntry(*context, "pb", "Zed", "19:00");
+      }
+      (*context)["later"] = 1;
+    }
+    for (const auto& [name, value] : entries) {
+      AddSummaryEntry(one_by_one, "pb", name, value);
+    }
+    AddSummaryEntries(at_once, "pb", entries);
+    AddSummaryEntries(at_once, "first_timer", {});
+    EXPECT_EQ(at_once.dump(), one_by_one.dump()) << table_exists;
+  }
+}
+
 TEST(AddSummaryList, AddsEveryNameWithAnEmptyValue) {
   Context context = Context::object();
   TextLines none;
