@@ -731,7 +731,6 @@ bool RegexEngine::SetPattern(std::string_view pattern) {
 
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
-  impl_->groups.clear();
   if (subject.empty() || impl_->pattern == nullptr) {
     return false;
   }
@@ -743,7 +742,8 @@ bool RegexEngine::Exec(std::string_view subject) {
   if (!found) {
     return false;
   }
-  // The groups are copied now: the subject need not outlive the call.
+  // The groups are copied now: the subject need not outlive the call. Their
+  // strings are kept from match to match, with the room they had.
   impl_->groups.resize(impl_->pattern->capture_count);
   if (impl_->pattern->capture_count == 0) {
     impl_->group_count = 0;
@@ -759,6 +759,8 @@ bool RegexEngine::Exec(std::string_view subject) {
     const PCRE2_SIZE end = ovector[2 * n + 1];
     if (start != PCRE2_UNSET && end != PCRE2_UNSET && end > start) {
       impl_->groups[n - 1].assign(subject.substr(start, end - start));
+    } else {
+      impl_->groups[n - 1].clear();
     }
   }
   impl_->group_count = impl_->pattern->capture_count;
@@ -772,7 +774,7 @@ std::size_t RegexEngine::MatchStart() const {
 }
 
 std::string RegexEngine::Group(int n) const {
-  if (n < 1 || static_cast<std::size_t>(n) > impl_->groups.size()) {
+  if (n < 1 || n > impl_->group_count) {
     return std::string();
   }
   return impl_->groups[n - 1];

@@ -8,11 +8,23 @@
 namespace quorvel {
 namespace {
 
-// Gives `engine` the pattern and runs it on `cell`; true when it matched with
-// all `groups` capturing groups.
-bool MatchCell(RegexEngine& engine, std::string_view pattern, std::string_view cell, int groups) {
-  return engine.SetPattern(pattern) && engine.Exec(cell) && engine.GroupCount() == groups;
-}
+// The engine of one fixed pattern, compiled once per thread: every results
+// row runs each of them.
+class CellPattern {
+ public:
+  explicit CellPattern(std::string_view pattern) { engine_.SetPattern(pattern); }
+
+  // Runs the pattern on `cell`; true when it matched with all `groups`
+  // capturing groups, which `engine()` then holds.
+  bool Match(std::string_view cell, int groups) {
+    return engine_.Exec(cell) && engine_.GroupCount() == groups;
+  }
+
+  const RegexEngine& engine() const { return engine_; }
+
+ private:
+  RegexEngine engine_;
+};
 
 void Clear(std::initializer_list<std::string*> outputs) {
   for (std::string* output : outputs) {
@@ -25,10 +37,11 @@ void Clear(std::initializer_list<std::string*> outputs) {
 bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_count) {
   Clear({&name, &run_count});
   // Ann SMITH123 parkruns
-  RegexEngine engine;
-  if (!MatchCell(engine, "^([^0-9]+)([0-9]+).*$", cell, 2)) {
+  thread_local CellPattern pattern("^([^0-9]+)([0-9]+).*$");
+  if (!pattern.Match(cell, 2)) {
     return false;
   }
+  const RegexEngine& engine = pattern.engine();
   name = engine.Group(1);
   run_count = engine.Group(2);
   return true;
@@ -38,10 +51,11 @@ bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minut
                    std::string& seconds, std::string& note) {
   Clear({&hours, &minutes, &seconds, &note});
   // 23:45New PB!   or   1:02:03First Timer!
-  RegexEngine engine;
-  if (!MatchCell(engine, "^([0-9]{0,2}):?([0-9]{2}):([0-9]{2})(.*)$", cell, 4)) {
+  thread_local CellPattern pattern("^([0-9]{0,2}):?([0-9]{2}):([0-9]{2})(.*)$");
+  if (!pattern.Match(cell, 4)) {
     return false;
   }
+  const RegexEngine& engine = pattern.engine();
   hours = engine.Group(1);
   minutes = engine.Group(2);
   seconds = engine.Group(3);
@@ -51,12 +65,14 @@ bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minut
 
 bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade) {
   Clear({&category, &grade});
-  RegexEngine engine;
   // VM40-4465.43% age grade   or, for the youngest juniors,   JW1051.20% age grade
-  if (!MatchCell(engine, "^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%) age grade.*$", cell, 2) &&
-      !MatchCell(engine, "^([A-Z]{2}[0-9]{2})([^-%]+%) age grade.*$", cell, 2)) {
+  thread_local CellPattern with_range("^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%) age grade.*$");
+  thread_local CellPattern single_age("^([A-Z]{2}[0-9]{2})([^-%]+%) age grade.*$");
+  const bool ranged = with_range.Match(cell, 2);
+  if (!ranged && !single_age.Match(cell, 2)) {
     return false;
   }
+  const RegexEngine& engine = (ranged ? with_range : single_age).engine();
   category = engine.Group(1);
   grade = engine.Group(2);
   return true;
