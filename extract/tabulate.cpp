@@ -1,5 +1,6 @@
 #include "extract/tabulate.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,28 +51,32 @@ void TabulateResultsFromText(std::string_view page_text, std::string_view separa
 
   // Every tag end closes a line, so that a line holds at most one tag.
   engine.SetPattern(">");
-  const std::string page = NormaliseLineEnds(engine.ReplaceAll(page_text, ">\n"));
+  std::string rows = NormaliseLineEnds(engine.ReplaceAll(page_text, ">\n"));
 
   // The lines between a line holding "<table" and the line holding its
   // "</table" (any letter case), nested tables included; the two marker lines
   // themselves are left out. A marker holds no line break and no ">", so it
   // stands within one line: the markers are found in the whole text at once,
-  // and the lines between them are copied in runs. `rows` holds the text of
-  // the collected lines.
-  const std::vector<TableMarker> markers = FindTableMarkers(page);
-  std::string rows;
-  rows.reserve(page.size());
-  int depth = 0;
+  // and the lines between them are kept in runs, moved to the front of the
+  // same text (what is kept never lies after what is still to be read).
+  const std::vector<TableMarker> markers = FindTableMarkers(rows);
+  char* const text = rows.data();
+  std::size_t kept = 0;   // the length of the kept text at the front
   std::size_t start = 0;  // the first line not yet passed
   std::size_t next = 0;   // the first marker not yet passed
+  int depth = 0;
+  const auto keep = [&](std::size_t from, std::size_t length) {
+    std::memmove(text + kept, text + from, length);
+    kept += length;
+  };
   while (next < markers.size()) {
     const std::size_t at = markers[next].at;
-    const std::size_t before = at == 0 ? std::string::npos : page.rfind('\n', at - 1);
+    const std::size_t before = at == 0 ? std::string::npos : rows.rfind('\n', at - 1);
     const std::size_t line_start = before == std::string::npos ? 0 : before + 1;
-    const std::size_t line_end = page.find('\n', at);  // the text ends with a break
+    const std::size_t line_end = rows.find('\n', at);  // the text ends with a break
     // The lines up to the marker's line hold no marker: one depth for all.
     if (depth > 0) {
-      rows.append(page, start, line_start - start);
+      keep(start, line_start - start);
     }
     bool closes = false;
     bool opens = false;
@@ -82,7 +87,7 @@ void TabulateResultsFromText(std::string_view page_text, std::string_view separa
       --depth;
     }
     if (depth > 0) {
-      rows.append(page, line_start, line_end + 1 - line_start);
+      keep(line_start, line_end + 1 - line_start);
     }
     if (opens) {
       ++depth;
@@ -90,8 +95,9 @@ void TabulateResultsFromText(std::string_view page_text, std::string_view separa
     start = line_end + 1;
   }
   if (depth > 0) {
-    rows.append(page, start, std::string::npos);
+    keep(start, rows.size() - start);
   }
+  rows.resize(kept);
 
   // Indentation and blank lines before a tag:
   //   "    <td>"  ->  "<td>"

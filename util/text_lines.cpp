@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -143,17 +144,22 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
   if (!file) {
     return fail(errno);
   }
-  // Room for the whole file at once where its size is known.
+  // Read straight into room for the whole file where its size is known
+  // (with one byte more, to see the end), then on in steps for the rest.
   std::error_code size_error;
   const auto size = std::filesystem::file_size(path, size_error);
-  if (!size_error) {
-    bytes.reserve(size);
-  }
-  char buffer[1 << 16];
+  std::size_t step = size_error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;
+  // fread gives fewer bytes than asked for only at the end or on an error.
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    bytes.append(buffer, got);
-  }
+  std::size_t asked = 0;
+  do {
+    const std::size_t have = bytes.size();
+    bytes.resize(have + step);
+    asked = step;
+    got = std::fread(bytes.data() + have, 1, asked, file.get());
+    bytes.resize(have + got);
+    step = std::size_t{1} << 16;
+  } while (got == asked);
   if (std::ferror(file.get())) {
     // Reading a folder fails here with EISDIR.
     return fail(errno != 0 ? errno : EIO);
@@ -180,7 +186,14 @@ bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
   if (!ReadFileBytes(path, bytes, message)) {
     return false;
   }
-  text = NormaliseLineEnds(DecodeText(bytes));
+  // UTF-8 stays where it was read, its byte-order mark dropped in place: a
+  // large page is not copied.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    bytes = DecodeText(bytes);
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.erase(0, 3);
+  }
+  text = NormaliseLineEnds(std::move(bytes));
   return true;
 }
 
