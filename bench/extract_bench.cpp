@@ -1,14 +1,20 @@
 // From a saved results page to the complete context: AssembleReportData on
 // generated pages of the older layout (one line per row) and of the 2026
-// layout (rows spread over indented lines, a volunteers table).
+// layout (rows spread over indented lines, a volunteers table); and the
+// whole batch job, RunReportJob, on the same pages.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "extract/assemble.h"
+#include "output/report_job.h"
 #include "util/memory.h"
 
 namespace quorvel {
@@ -200,6 +206,37 @@ void BM_AssembleReportData(benchmark::State& state, Layout layout) {
   std::filesystem::remove(path, error);
 }
 
+// A whole batch job in the process: page to draft with the built-in template,
+// no office suite on the path (the conversion is the suite's time, not ours).
+void BM_RunReportJob(benchmark::State& state, Layout layout) {
+  const int finishers = static_cast<int>(state.range(0));
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("quorvel-bench-job-" + std::to_string(::getpid()));
+  const auto page_path = folder / "latestresults.html";
+  const auto output = folder / "out";
+  std::filesystem::create_directories(output);
+  std::ofstream(page_path, std::ios::binary) << Page(layout, finishers);
+  const std::string saved_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (folder / "no-programs").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  std::ostringstream progress;
+  for (auto _ : state) {
+    std::string message;
+    if (!RunReportJob(page_path.string(), "", output.string() + "/", message, {false, &progress})) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    std::filesystem::remove_all(output);
+    std::filesystem::create_directories(output);
+    progress.str("");
+    state.ResumeTiming();
+  }
+  ::setenv("PATH", saved_path.c_str(), 1);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+}
+
 BENCHMARK_CAPTURE(BM_AssembleReportData, older, Layout::kOlder)
     ->Arg(2500)
     ->Arg(10000)
@@ -207,6 +244,10 @@ BENCHMARK_CAPTURE(BM_AssembleReportData, older, Layout::kOlder)
 BENCHMARK_CAPTURE(BM_AssembleReportData, layout2026, Layout::k2026)
     ->Arg(2500)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunReportJob, older, Layout::kOlder)->Arg(2500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunReportJob, layout2026, Layout::k2026)
+    ->Arg(2500)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
