@@ -126,6 +126,11 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
   return target;
 }
 
+std::string DialogUnavailableLine(const TApplication& application, const std::string& why) {
+  return application.Title() + ": " + why + "; name a results page to run without it: " +
+         application.ExeName() + " PAGE.html";
+}
+
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                std::ostream& err) {
   KeepFreedMemoryForReuse();
@@ -133,13 +138,11 @@ int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out
   const bool ok = RunCommandLine(application, out);
   int status = ok ? 0 : 1;
   if (!application.Terminated()) {
-    const std::string hint =
-        "; name a results page to run without it: " + application.ExeName() + " PAGE.html";
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
-      err << application.Title() << ": no display available for the dialog" << hint << '\n';
+      err << DialogUnavailableLine(application, "no display available for the dialog") << '\n';
       status = 1;
     } else if (run_dialog == nullptr) {
-      err << application.Title() << ": this build has no dialog" << hint << '\n';
+      err << DialogUnavailableLine(application, "this build has no dialog") << '\n';
       status = 1;
     } else {
       status = run_dialog(application);

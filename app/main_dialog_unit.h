@@ -36,6 +36,10 @@ void GetCommandLineValues(std::string& input, std::string& template_selector, st
 // be written (printing "** ERROR: " and the reason).
 std::string ExportBuiltInTemplate(std::ostream& out = std::cout);
 
+// One line on why the dialog cannot open, with the way to run without it:
+// "quorvel: <why>; name a results page to run without it: quorvel PAGE.html".
+std::string DialogUnavailableLine(const TApplication& application, const std::string& why);
+
 // Runs the whole program; returns the process's exit status: 1 when the batch
 // job failed or the dialog cannot open (no `run_dialog`, or no display),
 // otherwise 0 or what `run_dialog` returns.
