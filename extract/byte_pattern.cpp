@@ -151,6 +151,9 @@ class Parser {
       Items& items = branches.back();
       const char c = p_[i];
       Item item;
+      // Only a quantifier may follow a quantifier ("a{2}*" repeats the pair).
+      const bool after_quantifier = quantified_;
+      quantified_ = false;
       switch (c) {
         case '\\':
           if (!ParseEscape(/*in_class=*/false, item.set)) {
@@ -209,10 +212,11 @@ class Parser {
         case '*':
         case '+':
         case '?': {
-          if (items.empty() || items.back().kind != Kind::kAtom || items.back().min != 1 ||
-              items.back().max != 1) {
+          if (after_quantifier || items.empty() || items.back().kind != Kind::kAtom ||
+              items.back().min != 1 || items.back().max != 1) {
             return false;
           }
+          quantified_ = true;
           items.back().min = c == '+' ? 1 : 0;
           items.back().max = c == '?' ? 1 : kUnbounded;
           ++i;
@@ -227,7 +231,7 @@ class Parser {
           const std::size_t close = p_.find('}', i);
           const std::string_view digits =
               close == std::string_view::npos ? std::string_view() : p_.substr(i + 1, close - i - 1);
-          if (digits.empty() || digits.size() > 2 ||
+          if (after_quantifier || digits.empty() || digits.size() > 2 ||
               digits.find_first_not_of("0123456789") != std::string_view::npos ||
               items.empty() || items.back().kind != Kind::kAtom || items.back().min != 1 ||
               items.back().max != 1) {
@@ -238,6 +242,7 @@ class Parser {
             return false;
           }
           items.insert(items.end(), static_cast<std::size_t>(count - 1), items.back());
+          quantified_ = true;
           i = close + 1;
           if (i < p_.size() && (p_[i] == '?' || p_[i] == '+')) {
             return false;
@@ -395,6 +400,7 @@ class Parser {
   std::string_view p_;
   std::size_t i_ = 0;
   bool caseless_ = false;
+  bool quantified_ = false;  // the last item read was a quantifier
 };
 
 // True when the repeat `items[at]` never has to give back what it took: the

@@ -36,6 +36,8 @@ TEST(BytePattern, TakesOnlyPatternsThatNeverBacktrack) {
       {"a{0,2}", false},
       {"a{2,}", false},
       {"a{2}?", false},
+      {"a{2}*", false},
+      {"a+{2}", false},
       {"(?:ab)", false},
       {"(a)*", false},
       {"(a|b)", false},
