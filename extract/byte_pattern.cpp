@@ -607,6 +607,64 @@ std::size_t Walk(const Items& items, std::string_view text, std::size_t pos,
   return pos;
 }
 
+// Writes a replacement result: the kept runs of the text and the
+// replacement, in turn. The buffer has room for kSlack bytes beyond the
+// result, so that a short run or the replacement is copied as one fixed-size
+// block (a few instructions instead of a library call per match).
+class ResultWriter {
+ public:
+  static constexpr std::size_t kSlack = 32;
+
+  ResultWriter(std::string& out, std::string_view text, std::string_view replacement)
+      : out_(out), text_(text), replacement_(replacement) {
+    std::memcpy(padded_, replacement.data(), std::min(replacement.size(), kSlack));
+  }
+
+  // Room for a result of at most `size` bytes.
+  void Reserve(std::size_t size) {
+    out_.resize(size + kSlack);
+    to_ = out_.data();
+  }
+
+  bool Started() const { return to_ != nullptr; }
+
+  // The text from where the last match ended up to `from`, then the replacement.
+  void Replace(std::size_t from, std::size_t resume) {
+    Keep(from);
+    if (replacement_.size() <= kSlack) {
+      std::memcpy(to_, padded_, kSlack);
+    } else {
+      std::memcpy(to_, replacement_.data(), replacement_.size());
+    }
+    to_ += replacement_.size();
+    copied_ = resume;
+  }
+
+  // Ends the result with the rest of the text.
+  void Finish() {
+    Keep(text_.size());
+    out_.resize(static_cast<std::size_t>(to_ - out_.data()));
+  }
+
+ private:
+  void Keep(std::size_t until) {
+    const std::size_t length = until - copied_;
+    if (length <= kSlack && copied_ + kSlack <= text_.size()) {
+      std::memcpy(to_, text_.data() + copied_, kSlack);
+    } else {
+      std::memcpy(to_, text_.data() + copied_, length);
+    }
+    to_ += length;
+  }
+
+  std::string& out_;
+  std::string_view text_;
+  std::string_view replacement_;
+  char padded_[kSlack] = {};
+  char* to_ = nullptr;
+  std::size_t copied_ = 0;
+};
+
 // True when the clock says the search must end; asked every so many bytes.
 bool TimeIsUp(ByteSearchState& state) {
   if (state.stopped) {
@@ -1072,17 +1130,11 @@ struct BytePattern::Impl {
     if (count == 0) {
       return std::string(text);
     }
-    std::string out(n - count * length + count * replacement.size(), '\0');
-    char* to = out.data();
-    std::size_t copied = 0;
-    each_match([&](std::size_t at) {
-      std::memcpy(to, text.data() + copied, at - copied);
-      to += at - copied;
-      std::memcpy(to, replacement.data(), replacement.size());
-      to += replacement.size();
-      copied = at + length;
-    });
-    std::memcpy(to, text.data() + copied, n - copied);
+    std::string out;
+    ResultWriter writer(out, text, replacement);
+    writer.Reserve(n - count * length + count * replacement.size());
+    each_match([&](std::size_t at) { writer.Replace(at, at + length); });
+    writer.Finish();
     return out;
   }
 
@@ -1354,26 +1406,19 @@ std::string BytePattern::ReplaceAll(std::string_view text, std::string_view repl
     // No match is shorter than the replacement: the result fits in the
     // text's size and is written in place, sized once.
     std::string out;
-    char* to = nullptr;
-    std::size_t copied = 0;
-    while (!state.stopped && impl.SearchBranches(text, copied, state, spans)) {
-      if (to == nullptr) {
-        out.resize(text.size());
-        to = out.data();
+    ResultWriter writer(out, text, replacement);
+    std::size_t offset = 0;
+    while (!state.stopped && impl.SearchBranches(text, offset, state, spans)) {
+      if (!writer.Started()) {
+        writer.Reserve(text.size());
       }
-      const std::size_t start = spans[0];
-      std::memcpy(to, text.data() + copied, start - copied);
-      to += start - copied;
-      std::memcpy(to, replacement.data(), replacement.size());
-      to += replacement.size();
-      copied = spans[1];
+      writer.Replace(spans[0], spans[1]);
+      offset = spans[1];
     }
-    if (to == nullptr) {
+    if (!writer.Started()) {
       return std::string(text);
     }
-    std::memcpy(to, text.data() + copied, text.size() - copied);
-    to += text.size() - copied;
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    writer.Finish();
     return out;
   }
   std::string out;
