@@ -1125,15 +1125,27 @@ struct BytePattern::Impl {
         }
       }
     };
-    std::size_t count = 0;
-    each_match([&](std::size_t) { ++count; });
-    if (count == 0) {
-      return std::string(text);
-    }
     std::string out;
     ResultWriter writer(out, text, replacement);
-    writer.Reserve(n - count * length + count * replacement.size());
-    each_match([&](std::size_t at) { writer.Replace(at, at + length); });
+    if (replacement.size() <= length) {
+      // The result is no longer than the text: one pass.
+      each_match([&](std::size_t at) {
+        if (!writer.Started()) {
+          writer.Reserve(n);
+        }
+        writer.Replace(at, at + length);
+      });
+    } else {
+      std::size_t count = 0;
+      each_match([&](std::size_t) { ++count; });
+      if (count > 0) {
+        writer.Reserve(n - count * length + count * replacement.size());
+        each_match([&](std::size_t at) { writer.Replace(at, at + length); });
+      }
+    }
+    if (!writer.Started()) {
+      return std::string(text);
+    }
     writer.Finish();
     return out;
   }
