@@ -1407,59 +1407,35 @@ bool BytePattern::Search(std::string_view text, std::size_t offset, ByteSearchSt
                                  : impl_->SearchSegments(text, offset, state, spans);
 }
 
+bool BytePattern::ReplacesDirectly(std::size_t replacement_size) const {
+  const Impl& impl = *impl_;
+  return impl.exact_length > 0 ||
+         (impl.segments.empty() && impl.min_length > 0 && impl.min_length >= replacement_size);
+}
+
 std::string BytePattern::ReplaceAll(std::string_view text, std::string_view replacement,
                                     ByteSearchState& state) const {
   const Impl& impl = *impl_;
   if (impl.exact_length > 0) {
     return impl.ReplaceExact(text, replacement);
   }
+  // No match is shorter than the replacement: the result fits in the text's
+  // size and is written in place, sized once.
   std::vector<std::size_t> spans(2 * (static_cast<std::size_t>(impl.groups) + 1), kNone);
-  if (impl.segments.empty() && impl.min_length > 0 && impl.min_length >= replacement.size()) {
-    // No match is shorter than the replacement: the result fits in the
-    // text's size and is written in place, sized once.
-    std::string out;
-    ResultWriter writer(out, text, replacement);
-    std::size_t offset = 0;
-    while (!state.stopped && impl.SearchBranches(text, offset, state, spans)) {
-      if (!writer.Started()) {
-        writer.Reserve(text.size());
-      }
-      writer.Replace(spans[0], spans[1]);
-      offset = spans[1];
-    }
-    if (!writer.Started()) {
-      return std::string(text);
-    }
-    writer.Finish();
-    return out;
-  }
   std::string out;
-  std::size_t copied = 0;
+  ResultWriter writer(out, text, replacement);
   std::size_t offset = 0;
-  while (offset <= text.size() && Search(text, offset, state, spans)) {
-    const std::size_t start = spans[0];
-    const std::size_t end = spans[1];
-    if (out.capacity() == 0) {
-      // Room for the whole result, most often; a longer replacement may need
-      // more, which the string then finds itself.
-      out.reserve(replacement.size() > 1 ? text.size() + text.size() / 8 + 64 : text.size());
+  while (!state.stopped && impl.SearchBranches(text, offset, state, spans)) {
+    if (!writer.Started()) {
+      writer.Reserve(text.size());
     }
-    out.append(text, copied, start - copied);
-    out += replacement;
-    copied = end;
-    if (end == start) {
-      if (end >= text.size()) {
-        break;
-      }
-      out += text[end];
-      copied = end + 1;
-    }
-    offset = copied;
+    writer.Replace(spans[0], spans[1]);
+    offset = spans[1];
   }
-  if (out.capacity() == 0) {
+  if (!writer.Started()) {
     return std::string(text);
   }
-  out.append(text, copied, std::string_view::npos);
+  writer.Finish();
   return out;
 }
 

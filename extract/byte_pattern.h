@@ -56,9 +56,14 @@ class BytePattern {
   bool Search(std::string_view text, std::size_t offset, ByteSearchState& state,
               std::vector<std::size_t>& spans) const;
 
-  // `text` with every match replaced by `replacement`, searched as Search
-  // does: each search resumes where the previous match ended (one byte
-  // further after an empty match). Returns `text` itself when nothing matched.
+  // True when ReplaceAll can replace matches by a replacement of this size:
+  // when no match is empty or shorter than the replacement, or every match
+  // is plain bytes. Otherwise the caller replaces match by match.
+  bool ReplacesDirectly(std::size_t replacement_size) const;
+
+  // `text` with every match replaced by `replacement`, each search resuming
+  // where the previous match ended; `text` itself when nothing matched.
+  // Only where ReplacesDirectly(replacement.size()).
   std::string ReplaceAll(std::string_view text, std::string_view replacement,
                          ByteSearchState& state) const;
 

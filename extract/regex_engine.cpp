@@ -786,8 +786,9 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
     return std::string(subject);
   }
   impl_->Begin(subject);
-  if (impl_->pattern->native) {
-    return impl_->pattern->native->ReplaceAll(subject, replacement, impl_->native_state);
+  if (const auto& native = impl_->pattern->native;
+      native != nullptr && native->ReplacesDirectly(replacement.size())) {
+    return native->ReplaceAll(subject, replacement, impl_->native_state);
   }
   std::size_t copied = 0;
   std::size_t offset = 0;
