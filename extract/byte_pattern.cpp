@@ -477,7 +477,6 @@ struct Lead {
   std::vector<ByteSet> prefix;
   std::size_t rare = 0;
   std::vector<unsigned char> rare_bytes;  // one or two
-  std::string literal;                    // the prefix when every set holds one byte
 };
 
 Lead FindLead(const Items& items) {
@@ -495,11 +494,9 @@ Lead FindLead(const Items& items) {
     }
     lead.prefix.push_back(item.set);
   }
-  int best = -1;
-  bool all_single = !lead.prefix.empty();
+  int best = INT_MIN;
   for (std::size_t at = 0; at < lead.prefix.size(); ++at) {
     const auto members = Members(lead.prefix[at]);
-    all_single = all_single && members.size() == 1;
     // Two bytes cost two searches: a pair counts as its commoner byte, less.
     int score = Rarity(members[0]);
     if (members.size() == 2) {
@@ -509,11 +506,6 @@ Lead FindLead(const Items& items) {
       best = score;
       lead.rare = at;
       lead.rare_bytes = members;
-    }
-  }
-  if (all_single) {
-    for (const ByteSet& set : lead.prefix) {
-      lead.literal += static_cast<char>(Members(set)[0]);
     }
   }
   return lead;
