@@ -602,7 +602,9 @@ std::size_t Walk(const Items& items, std::string_view text, std::size_t pos,
 // Writes a replacement result: the kept runs of the text and the
 // replacement, in turn. The buffer has room for kSlack bytes beyond the
 // result, so that a short run or the replacement is copied as one fixed-size
-// block (a few instructions instead of a library call per match).
+// block (a few instructions instead of a library call per match). The
+// string's earlier content is written over, not cleared first: a string
+// that held a longer text has its room already.
 class ResultWriter {
  public:
   static constexpr std::size_t kSlack = 32;
@@ -614,6 +616,10 @@ class ResultWriter {
 
   // Room for a result of at most `size` bytes.
   void Reserve(std::size_t size) {
+    if (out_.size() < size + kSlack && out_.capacity() < size + kSlack) {
+      // Growing would copy the old content first: there is none to keep.
+      out_.clear();
+    }
     out_.resize(size + kSlack);
     to_ = out_.data();
   }
@@ -1090,7 +1096,7 @@ struct BytePattern::Impl {
   // ReplaceAll for a pattern whose every start is a match of exact_length
   // bytes: the starts are taken block by block, and the result, whose size is
   // known once they are counted, is written in place.
-  std::string ReplaceExact(std::string_view text, std::string_view replacement) const {
+  void ReplaceExact(std::string_view text, std::string_view replacement, std::string& out) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     const std::size_t length = exact_length;
@@ -1117,7 +1123,6 @@ struct BytePattern::Impl {
         }
       }
     };
-    std::string out;
     ResultWriter writer(out, text, replacement);
     if (replacement.size() <= length) {
       // The result is no longer than the text: one pass.
@@ -1136,10 +1141,10 @@ struct BytePattern::Impl {
       }
     }
     if (!writer.Started()) {
-      return std::string(text);
+      out.assign(text);
+      return;
     }
     writer.Finish();
-    return out;
   }
 
   // The last start in [low, high] where `segment` matches and ends at or
@@ -1405,16 +1410,16 @@ bool BytePattern::ReplacesDirectly(std::size_t replacement_size) const {
          (impl.segments.empty() && impl.min_length > 0 && impl.min_length >= replacement_size);
 }
 
-std::string BytePattern::ReplaceAll(std::string_view text, std::string_view replacement,
-                                    ByteSearchState& state) const {
+void BytePattern::ReplaceAll(std::string_view text, std::string_view replacement,
+                             ByteSearchState& state, std::string& out) const {
   const Impl& impl = *impl_;
   if (impl.exact_length > 0) {
-    return impl.ReplaceExact(text, replacement);
+    impl.ReplaceExact(text, replacement, out);
+    return;
   }
   // No match is shorter than the replacement: the result fits in the text's
   // size and is written in place, sized once.
   std::vector<std::size_t> spans(2 * (static_cast<std::size_t>(impl.groups) + 1), kNone);
-  std::string out;
   ResultWriter writer(out, text, replacement);
   std::size_t offset = 0;
   while (!state.stopped && impl.SearchBranches(text, offset, state, spans)) {
@@ -1425,10 +1430,10 @@ std::string BytePattern::ReplaceAll(std::string_view text, std::string_view repl
     offset = spans[1];
   }
   if (!writer.Started()) {
-    return std::string(text);
+    out.assign(text);
+    return;
   }
   writer.Finish();
-  return out;
 }
 
 }  // namespace quorvel

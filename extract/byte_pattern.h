@@ -61,11 +61,11 @@ class BytePattern {
   // is plain bytes. Otherwise the caller replaces match by match.
   bool ReplacesDirectly(std::size_t replacement_size) const;
 
-  // `text` with every match replaced by `replacement`, each search resuming
-  // where the previous match ended; `text` itself when nothing matched.
-  // Only where ReplacesDirectly(replacement.size()).
-  std::string ReplaceAll(std::string_view text, std::string_view replacement,
-                         ByteSearchState& state) const;
+  // Puts in `out` (not holding `text`; its room is reused) `text` with every
+  // match replaced by `replacement`, each search resuming where the previous
+  // match ended. Only where ReplacesDirectly(replacement.size()).
+  void ReplaceAll(std::string_view text, std::string_view replacement, ByteSearchState& state,
+                  std::string& out) const;
 
  private:
   struct Impl;

@@ -782,14 +782,23 @@ std::string RegexEngine::Group(int n) const {
 
 std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacement) {
   std::string out;
+  ReplaceAll(subject, replacement, out);
+  return out;
+}
+
+void RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacement,
+                             std::string& out) {
   if (subject.empty() || impl_->pattern == nullptr) {
-    return std::string(subject);
+    out.assign(subject);
+    return;
   }
   impl_->Begin(subject);
   if (const auto& native = impl_->pattern->native;
       native != nullptr && native->ReplacesDirectly(replacement.size())) {
-    return native->ReplaceAll(subject, replacement, impl_->native_state);
+    native->ReplaceAll(subject, replacement, impl_->native_state, out);
+    return;
   }
+  out.clear();
   std::size_t copied = 0;
   std::size_t offset = 0;
   while (offset <= subject.size() && impl_->Match(subject, offset)) {
@@ -811,11 +820,7 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
     }
     offset = copied;
   }
-  if (copied == 0 && out.empty()) {
-    return std::string(subject);
-  }
   out.append(subject, copied, std::string_view::npos);
-  return out;
 }
 
 }  // namespace quorvel

@@ -48,6 +48,11 @@ class RegexEngine {
   // after an empty match); anchors see the whole subject.
   std::string ReplaceAll(std::string_view subject, std::string_view replacement);
 
+  // The same, put in `out`, whose room is reused (a chain of replacements
+  // over a large text can pass two strings back and forth). `out` must not
+  // hold `subject`.
+  void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extract/regex_engine.h"
@@ -10,11 +11,15 @@ namespace quorvel {
 namespace {
 
 // Replaces every match of `pattern` in the list text `text` by `replacement`
-// and sets the list text from the result.
+// and sets the list text from the result. The result is written into
+// `spare`, which then holds the former text: the two strings pass the room
+// of a large text back and forth.
 void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_view replacement,
-                   std::string& text) {
+                   std::string& text, std::string& spare) {
   engine.SetPattern(pattern);
-  text = NormaliseLineEnds(engine.ReplaceAll(text, replacement));
+  engine.ReplaceAll(text, replacement, spare);
+  text.swap(spare);
+  text = NormaliseLineEnds(std::move(text));
 }
 
 // Where "<table" and "</table" (any letter case) stand in `text`, in order.
@@ -98,24 +103,25 @@ void TabulateResultsFromText(std::string_view page_text, std::string_view separa
     keep(start, rows.size() - start);
   }
   rows.resize(kept);
+  std::string spare;
 
   // Indentation and blank lines before a tag:
   //   "    <td>"  ->  "<td>"
-  ReplaceInText(engine, "(?m)^\\s*<", "<", rows);
+  ReplaceInText(engine, "(?m)^\\s*<", "<", rows, spare);
   // Everything on one line, then one line per row:
   //   "<tr><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
-  ReplaceInText(engine, "(?s)\n", "", rows);
-  ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows);
-  ReplaceInText(engine, "(?i)<tr[^>]*>", "", rows);
+  ReplaceInText(engine, "(?s)\n", "", rows, spare);
+  ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows, spare);
+  ReplaceInText(engine, "(?i)<tr[^>]*>", "", rows, spare);
   // The first opening and the last closing cell tag of a row:
   //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
-  ReplaceInText(engine, "(?im)^<t[dh][^>]*>|</?t[dh][^>]*>$", "", rows);
+  ReplaceInText(engine, "(?im)^<t[dh][^>]*>|</?t[dh][^>]*>$", "", rows, spare);
   // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
-  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh][^>]*>", separator, rows);
+  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh][^>]*>", separator, rows, spare);
   // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-  ReplaceInText(engine, "(?i)<[^>]*>", "", rows);
+  ReplaceInText(engine, "(?i)<[^>]*>", "", rows, spare);
   // The line breaks after the last row.
-  ReplaceInText(engine, "\n+$", "", rows);
+  ReplaceInText(engine, "\n+$", "", rows, spare);
 
   SetLinesFromText(rows_out, rows);
 }
