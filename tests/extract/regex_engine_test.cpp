@@ -154,6 +154,12 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
   for (const auto& c : cases) {
     ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.name;
     EXPECT_EQ(engine.ReplaceAll(c.subject, c.replacement), c.result) << c.name;
+    // Into a string that held something else, longer or shorter.
+    for (const std::size_t before : {200, 1}) {
+      std::string out(before, '#');
+      engine.ReplaceAll(c.subject, c.replacement, out);
+      EXPECT_EQ(out, c.result) << c.name << ", into " << before << " bytes";
+    }
   }
 }
 
