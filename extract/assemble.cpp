@@ -60,7 +60,7 @@ bool AssembleReportData(const std::filesystem::path& path, Context& context,
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
-  return RunStages(NormaliseLineEnds(DecodeText(text)), context, message);
+  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, message);
 }
 
 }  // namespace quorvel

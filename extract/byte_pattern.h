@@ -5,8 +5,8 @@
 //
 // A pattern qualifies when it is written in a small subset of the engine's
 // syntax (leading "(?i)", "(?m)", "(?s)"; literals, ".", classes and the
-// escapes \d \D \s \S \w \W \n \t \r \f \xHH; greedy "?", "*", "+"; "^", "$";
-// capturing groups; top-level alternatives) and when no step of it could ever
+// escapes \d \D \s \S \w \W \n \t \r \f \xHH; greedy "?", "*", "+" and exact
+// counts "{n}"; "^", "$"; capturing groups; top-level alternatives) and when no step of it could ever
 // need to backtrack: every repeat stops where the rest of the pattern cannot
 // begin. A greedy ".*" inside the pattern is allowed in a pattern without
 // alternatives: it then means "the last place further on where the rest

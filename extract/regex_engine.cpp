@@ -292,8 +292,8 @@ struct CompiledPattern {
   int capture_count = 0;
   // Set when the pattern is ".*R" as above; Exec then takes that way.
   std::optional<LastMatchSearch> last_match;
-  // Set when the engine matches the pattern itself, byte by byte; then
-  // neither of the ways above is needed.
+  // Set when the engine matches the pattern itself, byte by byte; then the
+  // way above is not needed.
   std::unique_ptr<BytePattern> native;
 
   ~CompiledPattern() { pcre2_code_free(code); }

@@ -17,7 +17,7 @@ bool LoadResourceLines(std::string_view name, TextLines& lines) {
   if (!bytes) {
     return false;
   }
-  SetLinesFromText(lines, DecodeText(*bytes));
+  SetLinesFromText(lines, DecodeText(std::string(*bytes)));
   return true;
 }
 

@@ -91,17 +91,16 @@ void SetLinesFromText(TextLines& lines, std::string_view text) {
   }
 }
 
-std::string DecodeText(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    return std::string(bytes.substr(3));
+std::string DecodeText(std::string bytes) {
+  const std::string_view view = bytes;
+  if (view.starts_with("\xEF\xBB\xBF")) {
+    bytes.erase(0, 3);
+  } else if (view.starts_with("\xFF\xFE")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/false);
+  } else if (view.starts_with("\xFE\xFF")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
   }
-  if (bytes.starts_with("\xFF\xFE")) {
-    return Utf16ToUtf8(bytes.substr(2), /*big_endian=*/false);
-  }
-  if (bytes.starts_with("\xFE\xFF")) {
-    return Utf16ToUtf8(bytes.substr(2), /*big_endian=*/true);
-  }
-  return std::string(bytes);
+  return bytes;
 }
 
 std::string NormaliseLineEnds(std::string text) {
@@ -175,7 +174,7 @@ bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::stri
   if (!ReadFileBytes(path, bytes, message)) {
     return false;
   }
-  SetLinesFromText(lines, DecodeText(bytes));
+  SetLinesFromText(lines, DecodeText(std::move(bytes)));
   return true;
 }
 
@@ -186,14 +185,7 @@ bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
   if (!ReadFileBytes(path, bytes, message)) {
     return false;
   }
-  // UTF-8 stays where it was read, its byte-order mark dropped in place: a
-  // large page is not copied.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    bytes = DecodeText(bytes);
-  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-  }
-  text = NormaliseLineEnds(std::move(bytes));
+  text = NormaliseLineEnds(DecodeText(std::move(bytes)));
   return true;
 }
 

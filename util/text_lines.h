@@ -26,8 +26,9 @@ std::string NormaliseLineEnds(std::string text);
 
 // Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
 // byte-order mark is recognised and dropped (UTF-16 is converted); without a
-// mark the bytes are taken as UTF-8, unchanged.
-std::string DecodeText(std::string_view bytes);
+// mark the bytes are taken as UTF-8, unchanged. UTF-8 is decoded in the
+// string it came in, so that a large page is not copied.
+std::string DecodeText(std::string bytes);
 
 // Reads the file at `path` into `lines` as DecodeText and SetLinesFromText do.
 // When the file cannot be opened or read, returns false with the message
