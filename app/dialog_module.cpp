@@ -65,7 +65,7 @@ DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::s
   return nullptr;
 }
 
-int RunDialogModule(TApplication& application) {
+int RunDialogModule(TApplication& application, const TDialogStart& start) {
   std::error_code error_code;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error_code);
   std::string error;
@@ -82,7 +82,7 @@ int RunDialogModule(TApplication& application) {
               << std::endl;
     return 1;
   }
-  return entry(application);
+  return entry(application, start);
 }
 
 }  // namespace quorvel

@@ -1,24 +1,39 @@
 // The dialog window lives in a module of its own, quorvel-dialog.so, loaded
 // only when the dialog is to open: a batch run never loads the widget toolkit.
-// The module takes the program's core (the command line it has read, the
-// report job) from the executable, so that there is one copy of each.
+// The module takes the program's core (the report job) from the executable,
+// so that there is one copy of it; what the command line named reaches the
+// dialog as the entry's arguments.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "cli/application.h"
 
-// The module's entry: opens the dialog, prefilled from the command line the
-// program has read, and runs it until it closes; returns the exit status.
-extern "C" int quorvel_run_dialog(quorvel::TApplication& application);
+namespace quorvel {
+
+// What the dialog starts with: the input path, template selector and output
+// path the command line named, and whether "--debug" was given.
+struct TDialogStart {
+  std::string input;
+  std::string template_selector;
+  std::string output;
+  bool debug = false;
+};
+
+}  // namespace quorvel
+
+// The module's entry: opens the dialog, prefilled with `start`, and runs it
+// until it closes; returns the exit status.
+extern "C" int quorvel_run_dialog(quorvel::TApplication& application,
+                                  const quorvel::TDialogStart& start);
 
 namespace quorvel {
 
 inline constexpr char kDialogModuleFile[] = "quorvel-dialog.so";
 inline constexpr char kDialogModuleEntry[] = "quorvel_run_dialog";
 
-using DialogModuleEntry = int (*)(TApplication&);
+using DialogModuleEntry = int (*)(TApplication&, const TDialogStart&);
 
 // Where the module is looked for, in order, for the executable `exe` (an
 // absolute path): beside it (the build tree), then where installation puts it
@@ -33,6 +48,6 @@ DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::s
 // The program's dialog runner: loads the module for the running executable
 // and runs its entry. When the module cannot be loaded, writes one line on
 // standard error and returns 1.
-int RunDialogModule(TApplication& application);
+int RunDialogModule(TApplication& application, const TDialogStart& start);
 
 }  // namespace quorvel

@@ -101,6 +101,13 @@ void GetCommandLineValues(std::string& input, std::string& template_selector, st
   output = OutputPath;
 }
 
+TDialogStart DialogStartValues() {
+  TDialogStart start;
+  GetCommandLineValues(start.input, start.template_selector, start.output);
+  start.debug = CommandLine != nullptr && CommandLine->HasOption("debug");
+  return start;
+}
+
 std::string ExportBuiltInTemplate(std::ostream& out) {
   // With HOME unset or empty this looks for "/Desktop".
   const char* home = std::getenv("HOME");
@@ -145,7 +152,7 @@ int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out
       err << DialogUnavailableLine(application, "this build has no dialog") << '\n';
       status = 1;
     } else {
-      status = run_dialog(application);
+      status = run_dialog(application, DialogStartValues());
     }
   }
   CommandLine.reset();

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
+#include "app/dialog_module.h"
+#include "cli/application.h"
 #include "cli/command_line_parser.h"
 
 namespace quorvel {
@@ -15,8 +16,9 @@ namespace quorvel {
 // lives until the program ends: the report job asks it for "debug".
 extern std::unique_ptr<TCommandLineParse> CommandLine;
 
-// Opens the dialog and runs it until it closes; returns the exit status.
-using DialogRunner = int (*)(TApplication&);
+// Opens the dialog, prefilled with `start`, and runs it until it closes;
+// returns the exit status.
+using DialogRunner = int (*)(TApplication&, const TDialogStart&);
 
 // Reads the command line of `application`: help, version, templates help and
 // export end the run (the application is asked to terminate); an input page
@@ -28,6 +30,10 @@ bool RunCommandLine(TApplication& application, std::ostream& out = std::cout);
 // The input path, template selector and output path the command line named
 // ("" before RunCommandLine has stored them).
 void GetCommandLineValues(std::string& input, std::string& template_selector, std::string& output);
+
+// What the dialog starts with: the values above and whether "--debug" was
+// given (false before RunCommandLine).
+TDialogStart DialogStartValues();
 
 // Writes the built-in template as "quorvel-template.html" on $HOME/Desktop or
 // in the current folder under a name that overwrites nothing, prints

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/application.h"
+#include "cli/application.h"
 #include "util/text_lines.h"
 
 namespace quorvel {

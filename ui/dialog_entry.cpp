@@ -64,7 +64,7 @@ QIcon AppIcon() {
 
 }  // namespace
 
-int RunDialog(TApplication& application) {
+int RunDialog(TApplication& application, const TDialogStart& start) {
   // The command line has been read already: the toolkit gets only the
   // program's name, so that none of its own options is taken from it.
   std::string program = application.ParamStr(0);
@@ -87,7 +87,7 @@ int RunDialog(TApplication& application) {
   QApplication::setDesktopFileName(title);
   QApplication::setWindowIcon(AppIcon());
 
-  TDialogForm DialogForm(application.Title());
+  TDialogForm DialogForm(application.Title(), start);
   DialogForm.show();
   DialogForm.activateWindow();
   toolkit.exec();

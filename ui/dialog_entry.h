@@ -1,13 +1,14 @@
 // The way into the dialog window from the program's start.
 #pragma once
 
-#include "app/application.h"
+#include "app/dialog_module.h"
+#include "cli/application.h"
 
 namespace quorvel {
 
-// Starts the widget toolkit, opens the main dialog prefilled from the command
-// line and runs it until it closes; returns the exit status: 0, or 1 with one
+// Starts the widget toolkit, opens the main dialog prefilled with `start` and
+// runs it until it closes; returns the exit status: 0, or 1 with one
 // line on standard error when no display can be reached.
-int RunDialog(TApplication& application);
+int RunDialog(TApplication& application, const TDialogStart& start);
 
 }  // namespace quorvel

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/main_dialog_unit.h"
 #include "output/report_job.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
@@ -85,11 +84,13 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const TFileDialog
   return dialog.selectedFiles().front().toStdString();
 }
 
-bool RunJobFromDialog(const std::string& input, const std::string& template_selector,
-                      const std::string& output, std::string& message) {
-  JobOptions options;
-  options.debug = CommandLine && CommandLine->HasOption("debug");
-  return RunReportJob(input, template_selector, output, message, options);
+TReportJobRunner JobRunner(bool debug) {
+  return [debug](const std::string& input, const std::string& template_selector,
+                 const std::string& output, std::string& message) {
+    JobOptions options;
+    options.debug = debug;
+    return RunReportJob(input, template_selector, output, message, options);
+  };
 }
 
 TRoundedLabel* NewLabel(QWidget* parent, const char* name, const QString& caption,
@@ -137,18 +138,9 @@ QSize DialogWindowSize(const QSize& screen) {
   return QSize(FitSide(kDesignWidth, screen.width()), FitSide(kDesignHeight, screen.height()));
 }
 
-TDialogForm::TDialogForm(std::string title, QWidget* parent)
+TDialogForm::TDialogForm(std::string title, const TDialogStart& start, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), title_(std::move(title)) {
-  std::string input, template_selector, output;
-  GetCommandLineValues(input, template_selector, output);
-  FormCreate(input, template_selector, output);
-}
-
-TDialogForm::TDialogForm(std::string title, const std::string& input,
-                         const std::string& template_selector, const std::string& output,
-                         QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), title_(std::move(title)) {
-  FormCreate(input, template_selector, output);
+  FormCreate(start);
 }
 
 TDialogForm::~TDialogForm() = default;
@@ -229,10 +221,12 @@ void TDialogForm::CreateComponents() {
   connect(btnHelp, &TSvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
 }
 
-void TDialogForm::FormCreate(const std::string& input, const std::string& template_selector,
-                             const std::string& output) {
+void TDialogForm::FormCreate(const TDialogStart& start) {
+  const std::string& input = start.input;
+  const std::string& template_selector = start.template_selector;
+  const std::string& output = start.output;
   chooser_ = ChooseWithQtDialog;
-  job_runner_ = RunJobFromDialog;
+  job_runner_ = JobRunner(start.debug);
   CreateComponents();
 
   FBusy = false;

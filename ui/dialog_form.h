@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/dialog_module.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -44,15 +45,14 @@ class TDialogForm : public QWidget {
   Q_OBJECT
 
  public:
-  // Prefilled with what the command line named (GetCommandLineValues).
-  explicit TDialogForm(std::string title, QWidget* parent = nullptr);
-  // Prefilled with the given input path, template selector and output path.
-  TDialogForm(std::string title, const std::string& input, const std::string& template_selector,
-              const std::string& output, QWidget* parent = nullptr);
+  // Prefilled with the input path, template selector and output path of
+  // `start`; its debug flag goes to every job.
+  explicit TDialogForm(std::string title, const TDialogStart& start = {},
+                       QWidget* parent = nullptr);
   ~TDialogForm() override;
 
   // The file dialogs default to Qt's own (non-native) dialog, the job to
-  // RunReportJob with the command line's debug option.
+  // RunReportJob with the start's debug flag.
   void SetFileChooser(TFileChooser chooser);
   void SetReportJobRunner(TReportJobRunner runner);
 
@@ -80,8 +80,7 @@ class TDialogForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FormCreate(const std::string& input, const std::string& template_selector,
-                  const std::string& output);
+  void FormCreate(const TDialogStart& start);
   void CreateComponents();
   // Places the components for the window's size; the labels span its width.
   void LayOut();

@@ -107,7 +107,7 @@ TEST(QuorvelBinary, WithoutTheDialogModuleSaysSoInOneLine) {
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
-// The module takes the command line the executable read: one copy of it.
+// The module gets what the command line named as its entry's arguments.
 TEST(QuorvelBinary, DialogModuleSeesTheCommandLine) {
   LoneExecutable lone;
   const std::string arguments = "--debug -t default -o out/ --dialog a.html";

@@ -200,10 +200,9 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
 // The dialog stand-in: records that it ran and what it was prefilled with.
 int dialog_runs = 0;
 std::string dialog_input;
-int FakeDialog(TApplication&) {
+int FakeDialog(TApplication&, const TDialogStart& start) {
   ++dialog_runs;
-  std::string template_selector, output;
-  GetCommandLineValues(dialog_input, template_selector, output);
+  dialog_input = start.input;
   return 7;
 }
 

@@ -34,7 +34,7 @@ std::string ResourceFace(const char* key) {
 struct TDialogFixture {
   explicit TDialogFixture(const std::string& input = "", const std::string& template_selector = "",
                           const std::string& output = "")
-      : form("quorvel", input, template_selector, output) {
+      : form("quorvel", TDialogStart{input, template_selector, output}) {
     form.SetFileChooser([this](QWidget*, const TFileDialogSetup& dialog) {
       asked.push_back(dialog);
       return answer;
@@ -486,7 +486,7 @@ class TDialogFormTest : public QObject {
     QVERIFY(RunCommandLine(application, command_line_output));
     QVERIFY(!application.Terminated());
 
-    TDialogForm form("quorvel");
+    TDialogForm form("quorvel", DialogStartValues());
     form.show();
     QCOMPARE(form.findChild<TRoundedLabel*>("lblSourceFile")->Caption(),
              QString::fromStdString(page.string()));
@@ -519,7 +519,7 @@ class TDialogFormTest : public QObject {
     const std::filesystem::path report_template =
         folder.Write("template.html", "<html><body>Report</body></html>\n");
     ScopedEnv no_converter("PATH", folder.path().c_str());
-    TDialogForm form("quorvel", page.string(), report_template.string(), "");
+    TDialogForm form("quorvel", TDialogStart{page.string(), report_template.string(), ""});
     form.show();
     QTest::keyClick(&form, Qt::Key_Return);
     auto* status = form.findChild<TRoundedLabel*>("lblStatus1");

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "cli/application.h"
 
 namespace quorvel {
 
