@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "output/mustache.h"
 #include "report/context.h"
@@ -254,6 +257,42 @@ TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
   EXPECT_NE(report.find("<li>Hana &#39;HAN&#39; LEE</li>"), std::string::npos);
   for (const char* absent : {"25 parkruns", "Palindromic time", "Personal best times"}) {
     EXPECT_EQ(report.find(absent), std::string::npos) << absent;
+  }
+}
+
+// The tags of a template in order, comments left out: the skeleton that every
+// translation of the built-in template must keep.
+std::vector<std::string> MustacheTags(std::string_view text) {
+  std::vector<std::string> tags;
+  for (auto at = text.find("{{"); at != std::string_view::npos; at = text.find("{{", at)) {
+    const std::string_view close = text.substr(at).starts_with("{{{") ? "}}}" : "}}";
+    const auto end = text.find(close, at);
+    if (end == std::string_view::npos) {
+      tags.emplace_back(text.substr(at));
+      break;
+    }
+    const std::string_view tag = text.substr(at, end + close.size() - at);
+    if (!tag.starts_with("{{!")) {
+      tags.emplace_back(tag);
+    }
+    at = end + close.size();
+  }
+  return tags;
+}
+
+TEST(BuiltInTemplate, EachLanguageKeepsTheTagsOfTheEnglishOne) {
+  const std::vector<std::string> english = MustacheTags(LinesText(BuiltInLines()));
+  ASSERT_GT(english.size(), 100u);
+  for (const char* language : {"DE", "DA", "NB", "SV", "FI", "PL", "NL", "IT", "JA", "FR"}) {
+    const std::string name = std::string("REPORT-TEMPLATE-") + language;
+    TextLines lines;
+    ASSERT_TRUE(LoadResourceLines(name, lines)) << name;
+    const std::string text = LinesText(lines);
+    EXPECT_EQ(MustacheTags(text), english) << name;
+
+    std::string rendered;
+    std::string error;
+    EXPECT_TRUE(RenderMustache(text, SampleContext(), rendered, error)) << name << ": " << error;
   }
 }
 
