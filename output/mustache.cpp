@@ -433,8 +433,8 @@ bool Render(std::string_view text, const std::vector<Token>& tokens, const Conte
   while (i < tokens.size()) {
     if (++steps > kMaxRenderSteps) {
       return stop(i,
-                  std::string("repeats too often: rendering stopped after ") +
-                      kMaxRenderStepsText + " steps",
+                  std::string("repeats too often: rendering stopped after ") + kMaxRenderStepsText +
+                      " steps",
                   "rendering takes too many steps");
     }
     const Token& token = tokens[i];

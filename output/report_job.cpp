@@ -239,9 +239,9 @@ bool ResolveInputFile(const std::string& input, std::string& resolved_input, std
   }
   if (!S_ISREG(info.st_mode)) {
     const std::string_view kind = KindOfFile(info.st_mode);
-    message = kind.empty() ? "Not found: " + input
-                           : "\"" + input + "\" is " + std::string(kind) +
-                                 ", not a saved results page";
+    message = kind.empty()
+                  ? "Not found: " + input
+                  : "\"" + input + "\" is " + std::string(kind) + ", not a saved results page";
     return false;
   }
   std::string physical;

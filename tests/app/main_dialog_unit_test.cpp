@@ -343,8 +343,8 @@ TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
     for (int k = 0; k < kRuns; ++k) {
       const int run = round * kRuns + k;
       const std::string id = std::to_string(run);
-      std::ofstream(folder / ("t" + id + ".html"))
-          << "<p>run " << id << "</p>\n" << std::string(run * 997 % 5000, 'x') << "\n";
+      std::ofstream(folder / ("t" + id + ".html")) << "<p>run " << id << "</p>\n"
+                                                   << std::string(run * 997 % 5000, 'x') << "\n";
       const std::string command = "cd '" + folder.string() + "' && PATH=/nonexistent '" +
                                   QUORVEL_BINARY + "' -t t" + id + ".html -o out/ page.html >o" +
                                   id + ".txt 2>&1";
@@ -369,7 +369,8 @@ TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
     const std::string printed = testing::ReadFile(folder / ("o" + id + ".txt"));
     const auto at = printed.find(head);
     ASSERT_NE(at, std::string::npos) << printed;
-    const std::string path = printed.substr(at + head.size(), printed.size() - at - head.size() - 2);
+    const std::string path =
+        printed.substr(at + head.size(), printed.size() - at - head.size() - 2);
     EXPECT_TRUE(runs_by_path.emplace(path, run).second) << path << " printed twice";
     EXPECT_EQ(testing::ReadFile(path),
               "<p>run " + id + "</p>\n" + std::string(run * 997 % 5000, 'x') + "\n")
@@ -388,11 +389,11 @@ TEST(QuorvelBinary, ReportsRunningOutOfMemory) {
   const fs::path folder = fs::canonical(dir.path());
   fs::copy_file(testing::SourceDir() / "examples/latestresults.html", folder / "page.html");
   fs::create_directory(folder / "out");
-  std::ofstream(folder / "deep.html") << "{{#volunteers.list}}{{#volunteers.list}}"
-                                      << "{{#volunteers.list}}{{#volunteers.list}}<p>{{name}} "
-                                      << std::string(300, 'x') << "</p>\n"
-                                      << "{{/volunteers.list}}{{/volunteers.list}}"
-                                      << "{{/volunteers.list}}{{/volunteers.list}}";
+  std::ofstream(folder / "deep.html")
+      << "{{#volunteers.list}}{{#volunteers.list}}"
+      << "{{#volunteers.list}}{{#volunteers.list}}<p>{{name}} " << std::string(300, 'x') << "</p>\n"
+      << "{{/volunteers.list}}{{/volunteers.list}}"
+      << "{{/volunteers.list}}{{/volunteers.list}}";
   std::string out, err;
   EXPECT_EQ(RunBinary(folder, "-t deep.html -o out/ page.html", out, err, "ulimit -v 204800"), 1)
       << out << err;

@@ -107,8 +107,8 @@ TEST(AssembleReportData, LineEndsDoNotMatter) {
 TEST(AssembleReportData, NulBytesLoseNoRow) {
   testing::ScopedTempDir dir;
   const std::string page = testing::ReadFile(testing::SourceDir() / "examples/latestresults.html");
-  const std::string with_nuls = std::regex_replace(
-      page, std::regex("(<tr|</td>)"), std::string("\0$1\0", 4));
+  const std::string with_nuls =
+      std::regex_replace(page, std::regex("(<tr|</td>)"), std::string("\0$1\0", 4));
   ASSERT_GT(with_nuls.size(), page.size() + 200);
   Context clean = Context::object();
   Context soiled = Context::object();

@@ -211,7 +211,8 @@ TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
       {"missing folder with slash", "new/", "",
        "Output folder does not exist: " + root + "/out/new"},
       {"file as folder", input + "/r.html", "", "Output folder not writable: " + input},
-      {"below a file", input + "/sub/r.html", "", "Output folder does not exist: " + input + "/sub"},
+      {"below a file", input + "/sub/r.html", "",
+       "Output folder does not exist: " + input + "/sub"},
   };
   for (const auto& c : cases) {
     std::string resolved = "untouched";

@@ -51,7 +51,8 @@ TEST(WriteNewTextFile, WritesUtf8WithLfAfterEveryLine) {
   const auto nowhere = dir.path() / "no" / "such" / "x.html";
   name = "untouched";
   EXPECT_FALSE(WriteNewTextFile(nowhere.string(), {"a"}, name, message));
-  EXPECT_EQ(message, "Unable to create file \"" + nowhere.string() + "\": No such file or directory");
+  EXPECT_EQ(message,
+            "Unable to create file \"" + nowhere.string() + "\": No such file or directory");
   EXPECT_EQ(name, "untouched");
 }
 

@@ -51,7 +51,7 @@ TEST(DecodeText, DropsNulCharacters) {
       {std::string("</tr>\0<tr>", 10), "</tr><tr>"},
       {std::string("\0\0a\0", 4), "a"},
       {std::string("\xEF\xBB\xBF\0x", 5), "x"},
-      {std::string("\xFF\xFE" "a\0\0\0b\0", 8), "ab"},
+      {std::string("\xFF\xFEh\0\0\0i\0", 8), "hi"},
       {std::string("\0", 1), ""},
   };
   for (const auto& [bytes, text] : cases) {
