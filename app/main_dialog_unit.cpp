@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
 #include "output/report_job.h"
-#include "util/handy.h"
 #include "util/memory.h"
+#include "util/new_file.h"
 #include "util/resources.h"
 #include "util/text_lines.h"
 
@@ -117,15 +118,15 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
   if (!std::filesystem::is_directory(desktop, error)) {
     folder = std::filesystem::current_path(error).string();
   }
-  const std::string target =
-      UniqueFileName(folder + "/" + kExportName, {TUniqueFileNameMode::ufSequence});
-
   TextLines lines;
   if (!LoadResourceLines("REPORT-TEMPLATE", lines)) {
     return "";
   }
+  // Named as UniqueFileName names it, and created as a new file: never over
+  // an earlier, perhaps edited, copy, nor through a link at its name.
+  std::string target;
   std::string message;
-  if (!WriteTextFile(target, lines, message)) {
+  if (!WriteNewTextFile(folder + "/" + kExportName, lines, target, message)) {
     out << "** ERROR: " << message << '\n';
     return "";
   }
@@ -142,7 +143,16 @@ int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out
                std::ostream& err) {
   KeepFreedMemoryForReuse();
   TApplication application(std::vector<std::string>(argv, argv + argc));
-  const bool ok = RunCommandLine(application, out);
+  bool ok = false;
+  try {
+    ok = RunCommandLine(application, out);
+  } catch (const std::bad_alloc&) {
+    // The job turns running out of memory into its own message; this catches
+    // it anywhere else in the command-line run.
+    out << "** ERROR: " << kOutOfMemory << '\n';
+    out.flush();
+    application.Terminate();
+  }
   int status = ok ? 0 : 1;
   if (!application.Terminated()) {
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {

@@ -47,8 +47,9 @@ std::string ExportBuiltInTemplate(std::ostream& out = std::cout);
 std::string DialogUnavailableLine(const TApplication& application, const std::string& why);
 
 // Runs the whole program; returns the process's exit status: 1 when the batch
-// job failed or the dialog cannot open (no `run_dialog`, or no display),
-// otherwise 0 or what `run_dialog` returns.
+// job failed, memory ran out ("** ERROR: " and kOutOfMemory on `out`) or the
+// dialog cannot open (no `run_dialog`, or no display), otherwise 0 or what
+// `run_dialog` returns.
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out = std::cout,
                std::ostream& err = std::cerr);
 

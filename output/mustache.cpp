@@ -1,5 +1,6 @@
 #include "output/mustache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ struct Token {
 };
 
 constexpr std::string_view kTagSpaces = " \t";
+
+// Sections nested in one another multiply their output: a handful of levels
+// over a long list makes gigabytes, so a draft has bounds. The size is
+// looked at as the draft grows; the steps (tokens rendered and objects
+// looked in for names) bound sections that repeat without adding text; the
+// nesting depth is settled when the template is read.
+constexpr std::size_t kMaxRenderedSize = std::size_t{64} << 20;
+constexpr char kMaxRenderedSizeText[] = "64 MB";
+constexpr std::size_t kMaxRenderSteps = std::size_t{64} << 20;
+constexpr char kMaxRenderStepsText[] = "64 million";
+constexpr std::size_t kMaxSectionDepth = 1000;
 
 std::string_view TrimSpaces(std::string_view text) {
   const auto first = text.find_first_not_of(kTagSpaces);
@@ -189,6 +201,12 @@ bool Tokenize(std::string_view text, std::vector<Token>& tokens, std::string& er
     }
 
     if (token.kind == TokenKind::kSection || token.kind == TokenKind::kInverted) {
+      if (open_sections.size() == kMaxSectionDepth) {
+        return Fail(text, tag,
+                    "section " + Quoted(token.text) + " is nested more than " +
+                        std::to_string(kMaxSectionDepth) + " deep",
+                    error);
+      }
       open_sections.push_back(tokens.size());
     } else if (token.kind == TokenKind::kClose) {
       if (open_sections.empty()) {
@@ -275,11 +293,13 @@ class ContextStack {
 
   // The value of `name` in the topmost value in which the whole dotted name
   // resolves, "." being the top value itself; nullptr when none has it.
-  const Context* Lookup(std::string_view name) const {
+  // `looked_in` counts the objects looked in, the lookup's cost.
+  const Context* Lookup(std::string_view name, std::size_t& looked_in) const {
     if (name == ".") {
       return values_.back();
     }
     for (auto object = objects_.rbegin(); object != objects_.rend(); ++object) {
+      ++looked_in;
       if (const Context* found = Resolve(**object, name)) {
         return found;
       }
@@ -388,26 +408,59 @@ bool Render(std::string_view text, const std::vector<Token>& tokens, const Conte
   };
   ContextStack stack(context);
   std::vector<OpenSection> open_sections;
+  // Past a bound, the error names the section that is repeating, else the
+  // innermost open one, else the token at which the bound was passed.
+  const auto stop = [&](std::size_t at, const std::string& section_fault,
+                        const std::string& fault) {
+    auto open = std::find_if(open_sections.rbegin(), open_sections.rend(),
+                             [](const OpenSection& o) { return o.array != nullptr; });
+    if (open == open_sections.rend() && !open_sections.empty()) {
+      open = open_sections.rbegin();
+    }
+    if (open == open_sections.rend()) {
+      return Fail(text, tokens[at].offset, fault, error);
+    }
+    const Token& section = tokens[open->section];
+    return Fail(text, section.offset, "section " + Quoted(section.text) + " " + section_fault,
+                error);
+  };
+  const auto too_large = [&](std::size_t at) {
+    return stop(at, std::string("makes the draft larger than ") + kMaxRenderedSizeText,
+                std::string("the draft grows larger than ") + kMaxRenderedSizeText);
+  };
+  std::size_t steps = 0;
   std::size_t i = 0;
   while (i < tokens.size()) {
+    if (++steps > kMaxRenderSteps) {
+      return stop(i,
+                  std::string("repeats too often: rendering stopped after ") + kMaxRenderStepsText +
+                      " steps",
+                  "rendering takes too many steps");
+    }
     const Token& token = tokens[i];
     switch (token.kind) {
       case TokenKind::kText:
         if (!token.dropped) {
           output += token.text;
+          if (output.size() > kMaxRenderedSize) {
+            return too_large(i);
+          }
         }
         ++i;
         break;
       case TokenKind::kVariable:
       case TokenKind::kUnescaped:
-        if (!AppendVariable(text, token, stack.Lookup(token.text), output, error)) {
+        if (!AppendVariable(text, token, stack.Lookup(token.text, steps), output, error)) {
           return false;
+        }
+        if (output.size() > kMaxRenderedSize) {
+          return too_large(i);
         }
         ++i;
         break;
       case TokenKind::kSection:
       case TokenKind::kInverted: {
-        const Context* value = stack.Lookup(token.text);
+        const Context* value = stack.Lookup(token.text, steps);
         const bool shown = IsShown(value) == (token.kind == TokenKind::kSection);
         if (!shown) {
           i = token.partner + 1;

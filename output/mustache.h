@@ -5,6 +5,10 @@
 // value. Strings print unchanged, integers as digits, booleans as "True" and
 // "False"; an object or array in a variable tag is an error. Plain variables
 // escape only & < > and ". No partials are registered.
+//
+// Bounds: sections nest at most 1000 deep; a draft that would grow past
+// 64 MB, or take more than 64 million steps (sections repeating without
+// text), is an error that names the section being repeated.
 #pragma once
 
 #include <string>

@@ -1,19 +1,21 @@
 #include "output/report_job.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
 #include "extract/assemble.h"
 #include "output/templates.h"
 #include "report/context.h"
+#include "util/new_file.h"
 
 namespace quorvel {
 namespace {
@@ -160,23 +162,34 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-// True when a new file can be made in `folder`: a probe file of a fresh name
-// (O_EXCL, so it can never be an existing file) takes a few bytes and is
-// removed again.
+// True when a new file can be made in `folder`: a probe file, created as a
+// new file of its own (so never an existing file, nor through a link), takes
+// a few bytes and is removed again.
 bool FolderAcceptsNewFile(const std::string& folder) {
-  if (!IsFolder(folder)) {
-    return false;
+  const std::string probe =
+      WithSlash(folder) + ".quorvel-probe-" + std::to_string(getpid()) + ".tmp";
+  TNewFile file;
+  std::string message;
+  return CreateNewFile(probe, file, message) && file.Write("probe\n", message) &&
+         file.Close(message);
+}
+
+// What a path that is no regular file names, for the message that says so;
+// empty for a kind without a word of its own.
+std::string_view KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "a folder";
   }
-  std::string probe = WithSlash(folder) + ".quorvel-probe-XXXXXX";
-  const int descriptor = mkostemp(probe.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    return false;
+  if (S_ISFIFO(mode)) {
+    return "a named pipe";
   }
-  constexpr char kBytes[] = "probe\n";
-  const bool written = write(descriptor, kBytes, sizeof kBytes - 1) == sizeof kBytes - 1;
-  const bool closed = close(descriptor) == 0;
-  unlink(probe.c_str());
-  return written && closed;
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "a device";
+  }
+  return {};
 }
 
 // Adds the files of `folder` to `files`, then those of each subfolder.
@@ -217,9 +230,18 @@ std::string TemplatesFolder() {
 
 bool ResolveInputFile(const std::string& input, std::string& resolved_input, std::string& message) {
   message.clear();
-  std::error_code error;
-  if (!fs::is_regular_file(input, error)) {
+  // Links are followed; nothing is opened, so a named pipe cannot hold the
+  // job up.
+  struct stat info {};
+  if (stat(input.c_str(), &info) != 0) {
     message = "Not found: " + input;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    const std::string_view kind = KindOfFile(info.st_mode);
+    message = kind.empty()
+                  ? "Not found: " + input
+                  : "\"" + input + "\" is " + std::string(kind) + ", not a saved results page";
     return false;
   }
   std::string physical;
@@ -268,7 +290,12 @@ bool ResolveOutputFile(const std::string& resolved_input, const std::string& out
   }
   const auto slash = expanded.rfind('/');
   const std::string folder = slash == 0 ? "/" : expanded.substr(0, slash);
-  if (!FolderAcceptsNewFile(folder)) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    message = "Output folder does not exist: " + folder;
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) || !FolderAcceptsNewFile(folder)) {
     message = "Output folder not writable: " + folder;
     return false;
   }
@@ -304,13 +331,22 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   std::string resolved_output;
   Context context = Context::object();
 
-  bool succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
-                                resolved_output, message);
-  if (succeeded) {
-    succeeded = AssembleReportData(resolved_input, context, message);
-  }
-  if (succeeded) {
-    succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out);
+  bool succeeded = false;
+  try {
+    succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
+                             resolved_output, message);
+    if (succeeded) {
+      succeeded = AssembleReportData(resolved_input, context, message);
+    }
+    if (succeeded) {
+      succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out);
+    }
+  } catch (const std::bad_alloc&) {
+    // A huge page or template can take more memory than the system gives;
+    // what the job held is released on the way here, and a draft that was
+    // being written is removed.
+    succeeded = false;
+    message = kOutOfMemory;
   }
   if (options.debug) {
     // Page texts are stored as found; bytes that are no UTF-8 print as U+FFFD

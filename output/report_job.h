@@ -9,6 +9,9 @@
 
 namespace quorvel {
 
+// The message of a job that ran out of memory.
+inline constexpr char kOutOfMemory[] = "Out of memory: the report could not be finished";
+
 struct JobOptions {
   bool debug = false;              // print the context as JSON when the job ends
   std::ostream* out = &std::cout;  // progress lines and the debug JSON
@@ -16,7 +19,8 @@ struct JobOptions {
 
 // Resolves the inputs, fills a fresh context from the page and renders and
 // writes every template. On success `message` lists the written HTML paths,
-// each followed by LF; on failure it is the failing step's message. With
+// each followed by LF; on failure it is the failing step's message, or
+// kOutOfMemory when memory ran out (the one error the job catches). With
 // `options.debug` the context is printed as indented JSON whatever happened
 // ("{}" when the job failed before reading the page).
 bool RunReportJob(const std::string& input, const std::string& template_selector,
@@ -28,8 +32,10 @@ bool ResolveFiles(const std::string& input, const std::string& template_selector
                   std::string& resolved_output, std::string& message);
 
 // The physical path of an existing regular file (every link component
-// replaced by its target, at most 12 links): "Not found: <input>" or
-// "Could not resolve file name: <input>" otherwise.
+// replaced by its target, at most 12 links). Otherwise "Not found: <input>";
+// `"<input>" is a folder, not a saved results page` (or "a named pipe",
+// "a socket", "a device"), found without opening it; or
+// "Could not resolve file name: <input>".
 bool ResolveInputFile(const std::string& input, std::string& resolved_input, std::string& message);
 
 // "BUILTIN", an existing file, or every file of the templates folder
@@ -39,8 +45,9 @@ bool ResolveTemplates(const std::string& template_selector, TextLines& templates
 
 // The absolute output path ("~/" expanded, "." and ".." resolved; empty means
 // the input's path). A path that names a folder or ends in "/" means that
-// folder with the input's file name. The folder must accept a new file, which
-// a probe file shows: "Output folder not writable: <folder>" otherwise, or
+// folder with the input's file name. The folder must exist ("Output folder
+// does not exist: <folder>") and accept a new file, which a probe file shows
+// and which is removed again ("Output folder not writable: <folder>");
 // "Could not resolve file name: <output>" when the path expands to nothing.
 bool ResolveOutputFile(const std::string& resolved_input, const std::string& output,
                        std::string& resolved_output, std::string& message);

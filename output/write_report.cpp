@@ -1,11 +1,11 @@
 #include "output/write_report.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "output/converter.h"
 #include "util/handy.h"
+#include "util/new_file.h"
 
 namespace quorvel {
 namespace {
@@ -22,37 +22,31 @@ std::string OutputFolder(const std::string& path) {
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
-// The draft's name and the names of the two documents converted from it.
-struct DraftNames {
-  std::string html, odt, docx;
+// The names of the two documents converted from the draft `html`.
+struct DocumentNames {
+  std::string odt, docx;
 };
 
-DraftNames NamesFor(std::string html) {
+DocumentNames DocumentsOf(const std::string& html) {
   std::string odt = ChangeFileExtension(html, ".odt");
   std::string docx = ChangeFileExtension(odt, ".docx");
-  return {std::move(html), std::move(odt), std::move(docx)};
+  return {std::move(odt), std::move(docx)};
 }
 
-// The output path with the extension ".html", made unique. When the draft is
-// to be converted, the numbering ("_00001" before the extension, as
-// UniqueFileName numbers) goes on until neither document of the draft's name
-// exists either: soffice replaces a document without asking and the .odt is
-// deleted afterwards, so a user's earlier, perhaps edited, document must
-// never carry the name.
-DraftNames FreeDraftNames(const std::string& output_path, bool converting) {
-  const std::string wanted = ChangeFileExtension(output_path, ".html");
-  const auto taken = [converting](const DraftNames& names) {
-    return FileExists(names.html) ||
-           (converting && (FileExists(names.odt) || FileExists(names.docx)));
+// Writes the draft as the output path with the extension ".html", numbered
+// as UniqueFileName numbers ("_00001" before the extension) past every name
+// that is taken. When the draft is to be converted, the numbering also
+// passes over names whose .odt or .docx exists: soffice replaces a document
+// without asking and the .odt is deleted afterwards, so a user's earlier,
+// perhaps edited, document must never carry the name.
+bool WriteDraft(const TextLines& lines, const std::string& output_path, bool converting,
+                std::string& html, std::string& message) {
+  const auto documents_taken = [](const std::string& name) {
+    const auto [odt, docx] = DocumentsOf(name);
+    return FileNameTaken(odt) || FileNameTaken(docx);
   };
-  DraftNames names = NamesFor(UniqueFileName(wanted, {TUniqueFileNameMode::ufSequence}));
-  const std::string stem = ChangeFileExtension(wanted, "");
-  for (unsigned counter = 1; taken(names); ++counter) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "_%.5u", counter);
-    names = NamesFor(stem + suffix + ".html");
-  }
-  return names;
+  return WriteNewTextFile(ChangeFileExtension(output_path, ".html"), lines, html, message,
+                          converting ? TNamePassedOver(documents_taken) : nullptr);
 }
 
 }  // namespace
@@ -61,8 +55,8 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
                  std::ostream& out) {
   message.clear();
   const auto soffice = FindExecutableOnPath("soffice");
-  const auto [html, odt, docx] = FreeDraftNames(output_path, soffice.has_value());
-  if (!WriteTextFile(html, lines, message)) {
+  std::string html;
+  if (!WriteDraft(lines, output_path, soffice.has_value(), html, message)) {
     return false;
   }
   if (!FileExists(html)) {
@@ -73,6 +67,7 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
   if (!soffice) {
     return true;
   }
+  const auto [odt, docx] = DocumentsOf(html);
   const std::string folder = OutputFolder(output_path);
   // A converter that cannot be started shows as a missing document.
   RunAndWait(*soffice, {"--convert-to", "odt", "--outdir", folder, html});

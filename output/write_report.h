@@ -9,7 +9,9 @@
 namespace quorvel {
 
 // Writes `lines` as `output_path` with the extension ".html", made unique
-// ("_00001" before the extension, counting up). Then, when soffice is on PATH,
+// ("_00001" before the extension, counting up) and created as a new file
+// (CreateNewFile): never over another file, never through a link, and removed
+// again when it cannot be written completely. Then, when soffice is on PATH,
 // converts it to .odt and that to .docx in the same folder, deletes the .odt
 // once the .docx exists and prints "<docx> done" to `out`; the draft's name is
 // then also chosen so that no .odt or .docx of that name exists beforehand.

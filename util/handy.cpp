@@ -1,18 +1,12 @@
 #include "util/handy.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace quorvel {
 namespace {
-
-// Treats errors of the file system as "nothing is there".
-bool NameTaken(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::exists(name, error);
-}
 
 std::string DateSuffix(std::string_view extension) {
   const std::time_t now = std::time(nullptr);
@@ -24,13 +18,23 @@ std::string DateSuffix(std::string_view extension) {
   return std::string(buffer) + std::string(extension);
 }
 
-std::string SequenceSuffix(unsigned counter, std::string_view extension) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "_%.5u", counter);
-  return std::string(buffer) + std::string(extension);
+}  // namespace
+
+bool FileNameTaken(const std::string& name) {
+  // lstat, not stat: a dangling link holds its name too, and writing to the
+  // name would create the file at the link's target.
+  struct stat info {};
+  return lstat(name.c_str(), &info) == 0;
 }
 
-}  // namespace
+std::string NumberedFileName(std::string_view wanted, unsigned number) {
+  if (number == 0) {
+    return std::string(wanted);
+  }
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "_%.5u", number);
+  return ChangeFileExtension(wanted, "") + suffix + std::string(FileExtension(wanted));
+}
 
 TUniqueFileNameModes::TUniqueFileNameModes(std::initializer_list<TUniqueFileNameMode> modes) {
   for (const auto mode : modes) {
@@ -59,17 +63,15 @@ std::string ChangeFileExtension(std::string_view path, std::string_view extensio
 
 std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes) {
   std::string candidate(wanted);
-  if (!modes.Has(TUniqueFileNameMode::ufForce) && !NameTaken(candidate)) {
+  if (!modes.Has(TUniqueFileNameMode::ufForce) && !FileNameTaken(candidate)) {
     return candidate;
   }
   unsigned counter = 0;
   do {
-    const auto extension = FileExtension(candidate);
-    const std::string suffix = modes.Has(TUniqueFileNameMode::ufDate)
-                                   ? DateSuffix(extension)
-                                   : SequenceSuffix(++counter, extension);
-    candidate = ChangeFileExtension(wanted, "") + suffix;
-  } while (NameTaken(candidate));
+    candidate = modes.Has(TUniqueFileNameMode::ufDate)
+                    ? ChangeFileExtension(wanted, "") + DateSuffix(FileExtension(wanted))
+                    : NumberedFileName(wanted, ++counter);
+  } while (FileNameTaken(candidate));
   return candidate;
 }
 

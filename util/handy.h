@@ -29,10 +29,21 @@ std::string_view FileExtension(std::string_view path);
 // `extension`; a name without one gets `extension` appended.
 std::string ChangeFileExtension(std::string_view path, std::string_view extension);
 
-// A name at which neither a file nor a folder exists (links followed). A free
-// `wanted` name comes back unchanged unless ufForce is given; otherwise the
-// extension is replaced by "_00001" plus the extension, counting up, or with
-// ufDate by "_YYYY-MM-DD_HHMMSS" plus the extension. Creates nothing.
+// Whether anything stands at `name`: a file, a folder, or a symbolic link,
+// dangling or not. Errors of the file system count as "nothing there".
+bool FileNameTaken(const std::string& name);
+
+// The `number`th name of the sequence numbering: `wanted` itself for 0,
+// otherwise `wanted` with "_" and the number in at least five digits before
+// its extension ("report_00001.html", "plain_00002").
+std::string NumberedFileName(std::string_view wanted, unsigned number);
+
+// A name at which nothing stands (see FileNameTaken: a link counts even when
+// it leads nowhere). A free `wanted` name comes back unchanged unless ufForce
+// is given; otherwise the extension is replaced by "_00001" plus the
+// extension, counting up, or with ufDate by "_YYYY-MM-DD_HHMMSS" plus the
+// extension. Creates nothing: another process may take the name before the
+// caller writes it (CreateNewFile in util/new_file.h creates it safely).
 std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes);
 
 // `number` followed by its English ordinal suffix: "21st", "112th", "th" for "".

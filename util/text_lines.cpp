@@ -1,10 +1,12 @@
 #include "util/text_lines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -100,6 +102,12 @@ std::string DecodeText(std::string bytes) {
   } else if (view.starts_with("\xFE\xFF")) {
     bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
   }
+  // A NUL is no character of a page: a browser drops it from the text, and
+  // one left between two table rows would stand before the next row's first
+  // cell and cost that row.
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+  }
   return bytes;
 }
 
@@ -132,38 +140,52 @@ std::string NormaliseLineEnds(std::string text) {
 
 namespace {
 
+struct DescriptorCloser {
+  int descriptor;
+  ~DescriptorCloser() { close(descriptor); }
+};
+
 // Reads the bytes of the file at `path`; false with the message of
-// ReadTextFile when it cannot be opened or read.
+// ReadTextFile when it cannot be opened or read. Only a regular file is read:
+// a named pipe would wait for a writer and a device may never end, so the
+// file is opened without waiting and looked at before anything is read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
-  const auto fail = [&](int error) {
-    message = "Unable to open file \"" + path.string() + "\": " + std::strerror(error);
+  const auto fail = [&](std::string_view reason) {
+    message = "Unable to open file \"" + path.string() + "\": " + std::string(reason);
     return false;
   };
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    return fail(errno);
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    return fail(std::strerror(errno));
   }
-  // Read straight into room for the whole file where its size is known
-  // (with one byte more, to see the end), then on in steps for the rest.
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(path, size_error);
-  std::size_t step = size_error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;
-  // fread gives fewer bytes than asked for only at the end or on an error.
-  std::size_t got = 0;
-  std::size_t asked = 0;
-  do {
+  const DescriptorCloser closer{descriptor};
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) {
+    return fail(std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return fail(std::strerror(EISDIR));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return fail("not a regular file");
+  }
+  // Read straight into room for the whole file (with one byte more, to see
+  // the end), then on in steps for what a growing file adds. A regular file
+  // gives fewer bytes than asked for only at its end.
+  std::size_t step = static_cast<std::size_t>(info.st_size) + 1;
+  while (true) {
     const std::size_t have = bytes.size();
     bytes.resize(have + step);
-    asked = step;
-    got = std::fread(bytes.data() + have, 1, asked, file.get());
-    bytes.resize(have + got);
+    const ssize_t got = read(descriptor, bytes.data() + have, step);
+    bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno != EINTR) {
+      return fail(std::strerror(errno));
+    }
+    if (got >= 0 && static_cast<std::size_t>(got) < step) {
+      return true;
+    }
     step = std::size_t{1} << 16;
-  } while (got == asked);
-  if (std::ferror(file.get())) {
-    // Reading a folder fails here with EISDIR.
-    return fail(errno != 0 ? errno : EIO);
   }
-  return true;
 }
 
 }  // namespace
@@ -186,25 +208,6 @@ bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
     return false;
   }
   text = NormaliseLineEnds(DecodeText(std::move(bytes)));
-  return true;
-}
-
-bool WriteTextFile(const std::filesystem::path& path, const TextLines& lines,
-                   std::string& message) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) {
-    message = "Unable to create file \"" + path.string() + "\": " + std::strerror(errno);
-    return false;
-  }
-  const std::string text = LinesText(lines);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  const int write_error = errno;
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) {
-    message = "Unable to write file \"" + path.string() + "\": " +
-              std::strerror(written ? errno : write_error);
-    return false;
-  }
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The list of lines and text files: how the program reads and writes text.
+// The list of lines, and reading text files into it.
 #pragma once
 
 #include <filesystem>
@@ -26,13 +26,15 @@ std::string NormaliseLineEnds(std::string text);
 
 // Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
 // byte-order mark is recognised and dropped (UTF-16 is converted); without a
-// mark the bytes are taken as UTF-8, unchanged. UTF-8 is decoded in the
-// string it came in, so that a large page is not copied.
+// mark the bytes are taken as UTF-8, unchanged. Either way NUL characters
+// are dropped, as a browser drops them from a page's text. UTF-8 is decoded in the string
+// it came in, so that a large page is not copied.
 std::string DecodeText(std::string bytes);
 
 // Reads the file at `path` into `lines` as DecodeText and SetLinesFromText do.
-// When the file cannot be opened or read, returns false with the message
-// `Unable to open file "<path>": <reason>`; `lines` is then empty.
+// When the file cannot be opened or read, or is no regular file (a folder, a
+// named pipe, a device: it is never waited for), returns false with the
+// message `Unable to open file "<path>": <reason>`; `lines` is then empty.
 [[nodiscard]] bool ReadTextFile(const std::filesystem::path& path, TextLines& lines,
                                 std::string& message);
 
@@ -41,11 +43,5 @@ std::string DecodeText(std::string bytes);
 // `text` then empty.
 [[nodiscard]] bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
                                     std::string& message);
-
-// Writes `lines` to `path` in UTF-8 without a byte-order mark, every line
-// followed by LF; the file is created or emptied. Returns false with the
-// system's reason in `message` when the file cannot be written completely.
-[[nodiscard]] bool WriteTextFile(const std::filesystem::path& path, const TextLines& lines,
-                                 std::string& message);
 
 }  // namespace quorvel

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "test_support.h"
@@ -185,13 +187,28 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
   EXPECT_EQ(testing::ReadFile(first), expected + "edited\n");
   EXPECT_EQ(testing::ReadFile(second), expected);
 
-  // A name that cannot be created: reported, and no path is claimed.
-  const auto blocked = home.path() / "Desktop/quorvel-template_00002.html";
-  fs::create_symlink(work.path() / "no-such-folder/x.html", blocked);
+  // A link at the next name, though it leads nowhere, is passed over and
+  // never written through.
+  const auto link = home.path() / "Desktop/quorvel-template_00002.html";
+  const auto third = home.path() / "Desktop/quorvel-template_00003.html";
+  fs::create_symlink(work.path() / "elsewhere.html", link);
+  EXPECT_EQ(ExportBuiltInTemplate(out), third.string());
+  EXPECT_EQ(testing::ReadFile(third), expected);
+  EXPECT_FALSE(fs::exists(work.path() / "elsewhere.html"));
+
+  // A name that cannot be created: reported, and no path is claimed. A
+  // desktop folder whose path leaves no room for the file's name makes one.
+  std::string deep = home.path().string() + "/long";
+  while (deep.size() + 101 < 4000) {
+    deep += "/" + std::string(100, 'd');
+  }
+  deep += "/" + std::string(4081 - deep.size() - 1, 'e');
+  fs::create_directories(deep + "/Desktop");
+  testing::ScopedEnv deep_home("HOME", deep.c_str());
   out.str("");
   EXPECT_EQ(ExportBuiltInTemplate(out), "");
-  EXPECT_EQ(out.str(), "** ERROR: Unable to create file \"" + blocked.string() +
-                           "\": No such file or directory\n");
+  EXPECT_EQ(out.str(), "** ERROR: Unable to create file \"" + deep +
+                           "/Desktop/quorvel-template.html\": File name too long\n");
   const Outcome run = RunArguments({"--export-template"});
   EXPECT_FALSE(run.ok);
   EXPECT_TRUE(run.terminated);
@@ -264,11 +281,12 @@ TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
   }
 }
 
-// Runs the built program in `folder` without a display and without soffice.
+// Runs the built program in `folder` without a display and without soffice,
+// after the shell commands `setup` (such as a ulimit), when given.
 int RunBinary(const fs::path& folder, const std::string& arguments, std::string& out,
-              std::string& err) {
-  const std::string command = "cd '" + folder.string() +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
+              std::string& err, const std::string& setup = "true") {
+  const std::string command = "cd '" + folder.string() + "' && " + setup +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
                               QUORVEL_BINARY + "' " + arguments + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   out = testing::ReadFile(folder / "out.txt");
@@ -304,6 +322,83 @@ TEST(QuorvelBinary, ExitStatusesAndOutput) {
   EXPECT_EQ(out, "Using built-in template\nDONE--OUTPUT TO:\n" +
                      (folder / "page_00001.html").string() + "\n\n");
   EXPECT_TRUE(fs::exists(folder / "page_00001.html"));
+}
+
+// Runs of the program at once into one folder, over several rounds: each
+// gets a draft of its own, whole, and prints its own path. Every run renders
+// its own template, of its own length, so that a draft written over another
+// one shows.
+TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
+  constexpr int kRuns = 16;
+  constexpr int kRounds = 4;
+  testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  fs::copy_file(testing::SourceDir() / "examples/latestresults.html", folder / "page.html");
+  fs::create_directory(folder / "out");
+
+  std::map<std::string, int> runs_by_path;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> children;
+    for (int k = 0; k < kRuns; ++k) {
+      const int run = round * kRuns + k;
+      const std::string id = std::to_string(run);
+      std::ofstream(folder / ("t" + id + ".html")) << "<p>run " << id << "</p>\n"
+                                                   << std::string(run * 997 % 5000, 'x') << "\n";
+      const std::string command = "cd '" + folder.string() + "' && PATH=/nonexistent '" +
+                                  QUORVEL_BINARY + "' -t t" + id + ".html -o out/ page.html >o" +
+                                  id + ".txt 2>&1";
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
+
+  const std::string head = "DONE--OUTPUT TO:\n";
+  for (int run = 0; run < kRuns * kRounds; ++run) {
+    const std::string id = std::to_string(run);
+    const std::string printed = testing::ReadFile(folder / ("o" + id + ".txt"));
+    const auto at = printed.find(head);
+    ASSERT_NE(at, std::string::npos) << printed;
+    const std::string path =
+        printed.substr(at + head.size(), printed.size() - at - head.size() - 2);
+    EXPECT_TRUE(runs_by_path.emplace(path, run).second) << path << " printed twice";
+    EXPECT_EQ(testing::ReadFile(path),
+              "<p>run " + id + "</p>\n" + std::string(run * 997 % 5000, 'x') + "\n")
+        << path;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()),
+            kRuns * kRounds);
+}
+
+// Running out of memory ends a run with the error line and status 1, never an
+// abort, and leaves no draft behind. Nested sections over the volunteers make
+// a draft that stays below the renderer's bound but needs more memory than
+// the run is given.
+TEST(QuorvelBinary, ReportsRunningOutOfMemory) {
+  testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  fs::copy_file(testing::SourceDir() / "examples/latestresults.html", folder / "page.html");
+  fs::create_directory(folder / "out");
+  std::ofstream(folder / "deep.html")
+      << "{{#volunteers.list}}{{#volunteers.list}}"
+      << "{{#volunteers.list}}{{#volunteers.list}}<p>{{name}} " << std::string(300, 'x') << "</p>\n"
+      << "{{/volunteers.list}}{{/volunteers.list}}"
+      << "{{/volunteers.list}}{{/volunteers.list}}";
+  std::string out, err;
+  EXPECT_EQ(RunBinary(folder, "-t deep.html -o out/ page.html", out, err, "ulimit -v 204800"), 1)
+      << out << err;
+  EXPECT_TRUE(out.ends_with("** ERROR: Out of memory: the report could not be finished\n")) << out;
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 }  // namespace

@@ -102,6 +102,27 @@ TEST(AssembleReportData, LineEndsDoNotMatter) {
   EXPECT_EQ(from_lf, from_crlf);
 }
 
+// A NUL byte carries no character: one between two result rows, or inside a
+// cell, costs no finisher and changes nothing of the report.
+TEST(AssembleReportData, NulBytesLoseNoRow) {
+  testing::ScopedTempDir dir;
+  const std::string page = testing::ReadFile(testing::SourceDir() / "examples/latestresults.html");
+  const std::string with_nuls =
+      std::regex_replace(page, std::regex("(<tr|</td>)"), std::string("\0$1\0", 4));
+  ASSERT_GT(with_nuls.size(), page.size() + 200);
+  Context clean = Context::object();
+  Context soiled = Context::object();
+  std::string message;
+  ASSERT_TRUE(AssembleReportData(dir.Write("clean.html", page), clean, message));
+  ASSERT_TRUE(AssembleReportData(dir.Write("nul.html", with_nuls), soiled, message)) << message;
+  EXPECT_EQ(soiled["participants"], 92);
+  EXPECT_EQ(Volunteers(clean), Volunteers(soiled));
+  for (Context* context : {&clean, &soiled}) {
+    context->erase("volunteers");
+  }
+  EXPECT_EQ(clean, soiled);
+}
+
 TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   struct Case {
     const char* name;

@@ -261,14 +261,16 @@ TEST(RenderMustache, ReportsFaultsWithTheirPosition) {
   }
 }
 
+// Sections nest up to 1000 deep; a deeper template, even one a million
+// levels deep, is refused at once with the line of the first section too many.
 TEST(RenderMustache, HandlesDeepNesting) {
-  constexpr int kDepth = 100000;
+  constexpr int kLevels = 500;  // two sections each
   std::string nested;
-  for (int i = 0; i < kDepth; ++i) {
+  for (int i = 0; i < kLevels; ++i) {
     nested += "{{#a}}{{^no}}";
   }
   nested += "{{a}}";
-  for (int i = 0; i < kDepth; ++i) {
+  for (int i = 0; i < kLevels; ++i) {
     nested += "{{/no}}{{/a}}";
   }
   EXPECT_EQ(Render(nested, Context::parse(R"({"a": true, "no": false})")), "True");
@@ -278,6 +280,52 @@ TEST(RenderMustache, HandlesDeepNesting) {
   EXPECT_FALSE(
       RenderMustache(nested.substr(0, nested.size() - 6), Context::object(), output, error));
   EXPECT_EQ(error, "error at line 1, column 1: section \"a\" is never closed");
+
+  for (const int depth : {1001, 1000000}) {
+    std::string deeper;
+    for (int i = 0; i < depth; ++i) {
+      deeper += "{{#list}}\n";
+    }
+    EXPECT_FALSE(RenderMustache(deeper, Context::object(), output, error)) << depth;
+    EXPECT_EQ(error, "error at line 1001, column 1: section \"list\" is nested more than 1000 deep")
+        << depth;
+  }
+}
+
+// List sections nested in one another multiply their output; past 64 MB, or
+// 64 million steps when they add no text, rendering stops with the line of
+// the section that is repeating.
+TEST(RenderMustache, BoundsTheDraft) {
+  Context context = {{"list", Context::array()}, {"big", std::string((64 << 20) + 1, 'x')}};
+  for (int i = 0; i < 100; ++i) {
+    context["list"].push_back({{"name", "Volunteer " + std::to_string(i)}});
+  }
+  const struct {
+    const char* name;
+    const char* template_text;
+    const char* message;
+  } cases[] = {
+      {"nested lists with text",
+       "<ul>\n{{#list}}\n  {{#list}}\n    {{#list}}\n      {{#list}}\n<li>{{name}}</li>\n"
+       "{{/list}}\n{{/list}}\n{{/list}}\n{{/list}}\n</ul>\n",
+       "error at line 5, column 7: section \"list\" makes the draft larger than 64 MB"},
+      {"nested lists without text",
+       "{{#list}}{{#list}}\n{{#list}}{{#list}}{{#list}}{{/list}}{{/list}}{{/list}}\n"
+       "{{/list}}{{/list}}",
+       "error at line 2, column 19: section \"list\" repeats too often: rendering stopped after "
+       "64 million steps"},
+      {"a value too large", "<p>\n  {{big}}</p>",
+       "error at line 2, column 3: the draft grows larger than 64 MB"},
+      {"a value too large in a section", "{{#big}}\n  {{big}}{{/big}}",
+       "error at line 1, column 1: section \"big\" makes the draft larger than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    std::string output = "stale";
+    std::string error;
+    EXPECT_FALSE(RenderMustache(c.template_text, context, output, error)) << c.name;
+    EXPECT_EQ(error, c.message) << c.name;
+    EXPECT_EQ(output, "") << c.name;
+  }
 }
 
 TEST(RenderMustache, RendersALargeTemplate) {

@@ -1,6 +1,8 @@
 #include "output/report_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -43,6 +45,8 @@ TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
   fs::create_directory(root + "/saved");
   fs::create_symlink("../pages/./latestresults.html", root + "/saved/relative.html");
   fs::create_symlink(root + "/missing.html", root + "/dangling.html");
+  ASSERT_EQ(mkfifo((root + "/pipe.html").c_str(), 0600), 0);
+  fs::create_symlink(root + "/pipe.html", root + "/link-to-pipe.html");
   // chainN reaches the page through N + 1 links: twelve resolve, thirteen
   // are too many.
   fs::create_symlink(page, root + "/chain0");
@@ -65,7 +69,14 @@ TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
       {"twelve links", root + "/chain11", page.string(), ""},
       {"thirteen links", root + "/chain12", "",
        "Could not resolve file name: " + root + "/chain12"},
-      {"folder", root + "/pages", "", "Not found: " + root + "/pages"},
+      // Each kind is told without opening it: a named pipe must not wait.
+      {"folder", root + "/pages", "",
+       "\"" + root + "/pages\" is a folder, not a saved results page"},
+      {"named pipe", root + "/pipe.html", "",
+       "\"" + root + "/pipe.html\" is a named pipe, not a saved results page"},
+      {"link to a named pipe", root + "/link-to-pipe.html", "",
+       "\"" + root + "/link-to-pipe.html\" is a named pipe, not a saved results page"},
+      {"device", "/dev/null", "", "\"/dev/null\" is a device, not a saved results page"},
       {"missing", root + "/nothing.html", "", "Not found: " + root + "/nothing.html"},
       {"dangling link", root + "/dangling.html", "", "Not found: " + root + "/dangling.html"},
       {"empty", "", "", "Not found: "},
@@ -194,11 +205,14 @@ TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
       {"working folder", ".", root + "/out/latestresults.html", ""},
       {"dot segments", "./../home/./reports/../r.html", root + "/home/r.html", ""},
       {"not home", "~ann/r.html", root + "/out/~ann/r.html",
-       "Output folder not writable: " + root + "/out/~ann"},
+       "Output folder does not exist: " + root + "/out/~ann"},
       {"missing folder", root + "/missing/r.html", "",
-       "Output folder not writable: " + root + "/missing"},
-      {"missing folder with slash", "new/", "", "Output folder not writable: " + root + "/out/new"},
+       "Output folder does not exist: " + root + "/missing"},
+      {"missing folder with slash", "new/", "",
+       "Output folder does not exist: " + root + "/out/new"},
       {"file as folder", input + "/r.html", "", "Output folder not writable: " + input},
+      {"below a file", input + "/sub/r.html", "",
+       "Output folder does not exist: " + input + "/sub"},
   };
   for (const auto& c : cases) {
     std::string resolved = "untouched";
@@ -214,6 +228,11 @@ TEST(ResolveOutputFile, ProbesTheFolderWithoutTouchingItsFiles) {
   const std::string input = dir.Write("latestresults.html", "page").string();
   dir.Write(".quorvel-probe", "mine");
   dir.Write("probe.tmp", "mine too");
+  // The names this process's probe would take first: a file, and a link that
+  // leads nowhere (writing through it would create its target).
+  const std::string probe = ".quorvel-probe-" + std::to_string(getpid());
+  dir.Write(probe + ".tmp", "mine as well");
+  fs::create_symlink(dir.path() / "target.html", dir.path() / (probe + "_00001.tmp"));
   const auto before = FolderContent(dir.path());
   std::string resolved;
   std::string message;
@@ -221,6 +240,7 @@ TEST(ResolveOutputFile, ProbesTheFolderWithoutTouchingItsFiles) {
   EXPECT_EQ(FolderContent(dir.path()), before);
   EXPECT_EQ(testing::ReadFile(dir.path() / ".quorvel-probe"), "mine");
   EXPECT_EQ(testing::ReadFile(dir.path() / "probe.tmp"), "mine too");
+  EXPECT_EQ(testing::ReadFile(dir.path() / (probe + ".tmp")), "mine as well");
 }
 
 TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
@@ -237,7 +257,7 @@ TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
   } cases[] = {
       {"input", root + "/none.html", "", "Not found: " + root + "/none.html"},
       {"output", input, root + "/missing/r.html",
-       "Output folder not writable: " + root + "/missing"},
+       "Output folder does not exist: " + root + "/missing"},
   };
   for (const auto& c : cases) {
     std::string resolved_input = "untouched";
@@ -335,9 +355,10 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
     std::string output;
     std::string message;
   } cases[] = {
-      {"input", root_ + "/pages", "", "", "Not found: " + root_ + "/pages"},
+      {"input", root_ + "/pages", "", "",
+       "\"" + root_ + "/pages\" is a folder, not a saved results page"},
       {"output", page_, "", root_ + "/none/r.html",
-       "Output folder not writable: " + root_ + "/none"},
+       "Output folder does not exist: " + root_ + "/none"},
       {"page", empty_page, "", "", "Failed to extract event details from file."},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include "output/write_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -160,6 +162,57 @@ TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
       EXPECT_EQ(testing::ReadFile(dir.path() / name), "earlier") << c.name << " " << name;
     }
   }
+}
+
+// soffice would write through a link at a document's name, so a link there,
+// even one that leads nowhere, moves the draft on as a document would.
+TEST(WriteReport, PassesOverDocumentNamesHeldByLinks) {
+  testing::ScopedTempDir bin;
+  InstallFakeSoffice(bin.path());
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
+  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
+  testing::ScopedTempDir dir;
+  fs::create_symlink(dir.path() / "nowhere.docx", dir.path() / "report.docx");
+  fs::create_symlink(dir.path() / "nowhere.odt", dir.path() / "report_00001.odt");
+
+  std::string message;
+  std::ostringstream out;
+  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "report.html").string(), message, out));
+  EXPECT_EQ(message, (dir.path() / "report_00002.html").string());
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.docx"));
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.odt"));
+}
+
+// A disk that fills up while the draft is written: the run fails with the
+// system's reason and leaves no truncated draft behind. A small file system
+// of its own makes the full disk; mounting one needs root, as CI has.
+TEST(WriteReport, RemovesADraftThatDidNotFit) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "mounting a small file system needs root";
+  }
+  testing::ScopedTempDir dir;
+  const std::string folder = dir.path().string();
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    const std::string& folder;
+    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  testing::ScopedEnv path("PATH", "/nonexistent");
+  const TextLines lines(2000, std::string(99, 'x'));  // 200 KB
+
+  std::string message;
+  std::ostringstream out;
+  EXPECT_FALSE(WriteReport(lines, folder + "/report.html", message, out));
+  EXPECT_EQ(message,
+            "Unable to write file \"" + folder + "/report.html\": No space left on device");
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  // A draft that fits is written there as usual.
+  ASSERT_TRUE(WriteReport(kLines, folder + "/report.html", message, out));
+  EXPECT_EQ(testing::ReadFile(folder + "/report.html"), kText);
 }
 
 // The installed LibreOffice, when there is one: it needs a user profile it can

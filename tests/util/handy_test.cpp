@@ -53,6 +53,9 @@ TEST(UniqueFileName, NumbersTakenNamesAndKeepsFreeOnes) {
   EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), in("report_00001.html"));
   std::filesystem::create_directory(in("report_00001.html"));  // a folder counts too
   EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), in("report_00002.html"));
+  // So does a link that leads nowhere: writing to it would create its target.
+  std::filesystem::create_symlink(in("elsewhere.html"), in("report_00002.html"));
+  EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), in("report_00003.html"));
 
   dir.Write("plain", "x");
   EXPECT_EQ(UniqueFileName(in("plain"), {M::ufSequence}), in("plain_00001"));

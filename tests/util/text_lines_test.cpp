@@ -1,6 +1,7 @@
 #include "util/text_lines.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_support.h"
 
@@ -43,6 +44,19 @@ TEST(DecodeText, DropsByteOrderMarksAndConvertsUtf16) {
   EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
   EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x00\xD8h", 5)), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(DecodeText("plain \xE9 bytes"), "plain \xE9 bytes");
+}
+
+TEST(DecodeText, DropsNulCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("</tr>\0<tr>", 10), "</tr><tr>"},
+      {std::string("\0\0a\0", 4), "a"},
+      {std::string("\xEF\xBB\xBF\0x", 5), "x"},
+      {std::string("\xFF\xFEh\0\0\0i\0", 8), "hi"},
+      {std::string("\0", 1), ""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(DecodeText(bytes), text) << bytes.size();
+  }
 }
 
 TEST(ReadTextFile, ReadsLinesAndReportsOpenErrors) {
@@ -90,17 +104,24 @@ TEST(ReadTextFileText, ReadsTheTextOfTheLinesAndReportsOpenErrors) {
   EXPECT_EQ(message, "Unable to open file \"" + dir.path().string() + "\": Is a directory");
 }
 
-TEST(WriteTextFile, WritesUtf8WithLfAfterEveryLine) {
+// A named pipe would wait for a writer and a device may never end: neither
+// is read, and neither holds the call up.
+TEST(ReadTextFile, ReadsNothingButRegularFiles) {
   testing::ScopedTempDir dir;
-  const auto file = dir.path() / "out.html";
-  std::string message;
-  ASSERT_TRUE(WriteTextFile(file, {"caf\xC3\xA9", ""}, message));
-  EXPECT_EQ(testing::ReadFile(file), "caf\xC3\xA9\n\n");
-  ASSERT_TRUE(WriteTextFile(file, {"short"}, message));
-  EXPECT_EQ(testing::ReadFile(file), "short\n");
-
-  EXPECT_FALSE(WriteTextFile(dir.path() / "no" / "such" / "x.html", {"a"}, message));
-  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  const auto pipe = dir.path() / "pipe.html";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {pipe.string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.path().string(), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    TextLines lines = {"stale"};
+    std::string message;
+    EXPECT_FALSE(ReadTextFile(path, lines, message)) << path;
+    EXPECT_EQ(message, "Unable to open file \"" + path + "\": " + reason);
+    EXPECT_TRUE(lines.empty()) << path;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// Files the program creates: each one new, never an existing file, never
+// reached through a symbolic link, and never left half-written.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "util/text_lines.h"
+
+namespace quorvel {
+
+// A file that this process has just created and holds open for writing. When
+// the object ends, the file is closed and, unless Keep() was called, removed:
+// a file whose writing failed or was cut short by an error does not stay.
+class TNewFile {
+ public:
+  TNewFile() = default;
+  ~TNewFile();
+  TNewFile(const TNewFile&) = delete;
+  TNewFile& operator=(const TNewFile&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Writes all of `bytes`. False with `Unable to write file "<name>": <reason>`
+  // in `message` when the system takes fewer (a full disk, say).
+  [[nodiscard]] bool Write(std::string_view bytes, std::string& message);
+
+  // Closes the file; false with the message of Write when closing reports an
+  // error of a write before it.
+  [[nodiscard]] bool Close(std::string& message);
+
+  // The file stays when the object ends.
+  void Keep() { kept_ = true; }
+
+ private:
+  friend bool CreateNewFile(std::string_view, TNewFile&, std::string&,
+                            const std::function<bool(const std::string&)>&);
+
+  // Closes the file held, if any, and removes it unless it is kept.
+  void Release();
+
+  int descriptor_ = -1;
+  std::string name_;
+  bool kept_ = false;
+};
+
+// Says whether a caller's own rule passes over `name`, although nothing
+// stands at it.
+using TNamePassedOver = std::function<bool(const std::string&)>;
+
+// Creates a new, empty file, open for writing in `file`, at the first name of
+// the sequence numbering (NumberedFileName: `wanted`, then "_00001" before the
+// extension, counting up) at which nothing stands, not even a symbolic link,
+// and which `passed_over`, when given, does not pass over. The file is created
+// with O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the umask: a name that
+// another process takes in the meantime is passed over as well, and no link is
+// ever written through. False with `Unable to create file "<name>": <reason>`
+// when a name cannot be created for another reason; `file` is then unchanged.
+[[nodiscard]] bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message,
+                                 const TNamePassedOver& passed_over = nullptr);
+
+// Writes `lines` as a text file (LinesText) created by CreateNewFile and puts
+// its name in `name`. False with the message of CreateNewFile or of
+// TNewFile::Write or Close; a file that was created but not written
+// completely is removed, and `name` is left unchanged.
+[[nodiscard]] bool WriteNewTextFile(std::string_view wanted, const TextLines& lines,
+                                    std::string& name, std::string& message,
+                                    const TNamePassedOver& passed_over = nullptr);
+
+}  // namespace quorvel
