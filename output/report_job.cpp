@@ -303,14 +303,17 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   TextLines templates;
   std::string resolved_output;
   Context context = Context::object();
+  // The page's language, which picks the built-in template.
+  std::string language;
 
   bool succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                                 resolved_output, message);
   if (succeeded) {
-    succeeded = AssembleReportData(resolved_input, context, message);
+    succeeded = AssembleReportData(resolved_input, context, language, message);
   }
   if (succeeded) {
-    succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out);
+    succeeded =
+        RenderTemplates(templates, resolved_output, context, language, message, *options.out);
   }
   if (options.debug) {
     // Page texts are stored as found; bytes that are no UTF-8 print as U+FFFD
