@@ -23,11 +23,11 @@ constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "fir
 // lists from it, so the page itself never becomes a list.
 bool RunStages(const std::string& page, Context& context, std::string& language,
                std::string& message) {
-  language = DetectPageLanguage(page);
-  const PageWords words = WordsOfLanguage(language);
   if (!ExtractEventDetailsFromText(page, context, message)) {
     return false;
   }
+  language = DetectPageLanguage(page);
+  const PageWords words = WordsOfLanguage(language);
 
   TextLines rows;
   TabulateResultsFromText(page, "\t", rows);

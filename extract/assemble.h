@@ -15,7 +15,8 @@ namespace quorvel {
 // extract event details from file.", "No participant data extracted.",
 // "Could not extract volunteers data." or "Error processing volunteers data.".
 // `message` is empty on success. The page is read in its own language (see
-// DetectPageLanguage), whose code goes to `language` once the page is read.
+// DetectPageLanguage), whose code goes to `language` once the event details
+// are found.
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& language, std::string& message);
 bool AssembleReportData(const std::filesystem::path& path, Context& context,

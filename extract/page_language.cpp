@@ -83,13 +83,19 @@ std::optional<std::string> LanguageOfHost(std::string_view host) {
 
 std::string DetectPageLanguage(std::string_view page) {
   RegexEngine engine;
-  // The primary subtag of the document's language:
+  // The document's start tag, up to its ">", and in it the primary subtag of
+  // the document's language:
   //   <html lang="de-DE">
-  engine.SetPattern("(?i)<html\\s(?:[^>]*\\s)?lang\\s*=\\s*[\"']?([a-z]{1,8})[^a-z]");
+  engine.SetPattern("(?i)<html[\\s>]");
   if (engine.Exec(page)) {
-    const std::string language = LowerCase(engine.Group(1));
-    // Norwegian pages may name the macrolanguage.
-    return language == "no" ? "nb" : language;
+    std::string_view tag = page.substr(engine.MatchStart());
+    tag = tag.substr(0, tag.find('>'));
+    engine.SetPattern("(?i)\\slang\\s*=\\s*[\"']?([a-z]{1,8})(?:[^a-z]|$)");
+    if (engine.Exec(tag)) {
+      const std::string language = LowerCase(engine.Group(1));
+      // Norwegian pages may name the macrolanguage.
+      return language == "no" ? "nb" : language;
+    }
   }
   // The host of the last short link, whose domain is the country's site:
   //   <link rel='shortlink' href='https://www.parkrun.com.de/kingsmead/?p=41283' />

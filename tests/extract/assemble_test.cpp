@@ -197,6 +197,10 @@ TEST(AssembleReportData, SurvivesHostileInput) {
       {"repeated volunteer sentences",
        head_and_table + Repeated("volunteers who made this event happen: ", kLarge),
        kNoVolunteers},
+      {"repeated volunteers headings whose paragraphs never end",
+       head_and_table +
+           Repeated("<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\"><a>", kLarge),
+       kNoVolunteers},
       {"repeated volunteer rows without an end",
        head_and_table + Repeated("<tr class=\"Volunteers-table-row\" data-name=\"", kLarge),
        kNoVolunteers},
