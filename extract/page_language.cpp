@@ -11,7 +11,7 @@ namespace {
 
 // One line per language, fields separated by "|": code, the site's domains
 // (separated by spaces), new-PB note, first-timer note, age-grade words,
-// volunteers sentence. The first line is English.
+// volunteers sentence.
 constexpr std::string_view kLanguagesResource = "PAGE-LANGUAGES";
 constexpr std::string_view kEnglish = "en";
 
