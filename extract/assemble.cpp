@@ -1,6 +1,7 @@
 #include "extract/assemble.h"
 
 #include "extract/event_details.h"
+#include "extract/page_language.h"
 #include "extract/tabulate.h"
 #include "extract/volunteers.h"
 #include "report/classify.h"
@@ -20,19 +21,22 @@ constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "fir
 // Runs the stages on `page`, the text of the page's list of lines. Each stage
 // reads the text as it is: the results and volunteers stages build their own
 // lists from it, so the page itself never becomes a list.
-bool RunStages(const std::string& page, Context& context, std::string& message) {
+bool RunStages(const std::string& page, Context& context, std::string& language,
+               std::string& message) {
   if (!ExtractEventDetailsFromText(page, context, message)) {
     return false;
   }
+  language = DetectPageLanguage(page);
+  const PageWords words = WordsOfLanguage(language);
 
   TextLines rows;
   TabulateResultsFromText(page, "\t", rows);
-  if (!ClassifyResults(rows, context, message)) {
+  if (!ClassifyResults(rows, words, context, message)) {
     return false;
   }
 
   TextLines volunteers;
-  if (!ExtractVolunteersFromText(page, volunteers)) {
+  if (!ExtractVolunteersFromText(page, words, volunteers)) {
     message = kNoVolunteers;
     return false;
   }
@@ -51,16 +55,28 @@ bool RunStages(const std::string& page, Context& context, std::string& message) 
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
-                        std::string& message) {
+                        std::string& language, std::string& message) {
   std::string page;
   if (!ReadTextFileText(path, page, message)) {
     return false;
   }
-  return RunStages(page, context, message);
+  return RunStages(page, context, language, message);
+}
+
+bool AssembleReportData(const std::filesystem::path& path, Context& context,
+                        std::string& message) {
+  std::string language;
+  return AssembleReportData(path, context, language, message);
+}
+
+bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& language,
+                                std::string& message) {
+  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, language, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
-  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, message);
+  std::string language;
+  return AssembleReportDataFromText(text, context, language, message);
 }
 
 }  // namespace quorvel

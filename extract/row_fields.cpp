@@ -1,8 +1,10 @@
 #include "extract/row_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
+#include "extract/page_language.h"
 #include "extract/regex_engine.h"
 
 namespace quorvel {
@@ -12,7 +14,10 @@ namespace {
 // row runs each of them.
 class CellPattern {
  public:
+  CellPattern() = default;
   explicit CellPattern(std::string_view pattern) { engine_.SetPattern(pattern); }
+
+  void SetPattern(std::string_view pattern) { engine_.SetPattern(pattern); }
 
   // Runs the pattern on `cell`; true when it matched with all `groups`
   // capturing groups, which `engine()` then holds.
@@ -32,6 +37,45 @@ void Clear(std::initializer_list<std::string*> outputs) {
   }
 }
 
+// `text` as a browser shows it: no whitespace at either end, and one space
+// for each run of whitespace inside (the line break and indentation of a
+// name wrapped in the markup).
+std::string ShownText(std::string_view text) {
+  constexpr std::string_view kWhitespace = " \t\n\r\f\v";
+  std::string shown;
+  shown.reserve(text.size());
+  std::size_t at = text.find_first_not_of(kWhitespace);
+  while (at != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(kWhitespace, at), text.size());
+    if (!shown.empty()) {
+      shown += ' ';
+    }
+    shown.append(text.substr(at, end - at));
+    at = text.find_first_not_of(kWhitespace, end);
+  }
+  return shown;
+}
+
+// The two age-cell patterns for one language's words, compiled again only
+// when the words change (a page has one language).
+struct AgePatterns {
+  std::string words;
+  CellPattern with_range;
+  CellPattern single_age;
+  bool ready = false;
+
+  void Use(std::string_view age_grade_words) {
+    if (ready && words == age_grade_words) {
+      return;
+    }
+    words = age_grade_words;
+    const std::string tail = " " + LiteralPattern(words) + ".*$";
+    with_range.SetPattern("^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%)" + tail);
+    single_age.SetPattern("^([A-Z]{2}[0-9]{2})([^-%]+%)" + tail);
+    ready = true;
+  }
+};
+
 }  // namespace
 
 bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_count) {
@@ -42,7 +86,7 @@ bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_co
     return false;
   }
   const RegexEngine& engine = pattern.engine();
-  name = engine.Group(1);
+  name = ShownText(engine.Group(1));
   run_count = engine.Group(2);
   return true;
 }
@@ -64,15 +108,20 @@ bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minut
 }
 
 bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade) {
+  return ParseAgeCell(cell, "age grade", category, grade);
+}
+
+bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::string& category,
+                  std::string& grade) {
   Clear({&category, &grade});
   // VM40-4465.43% age grade   or, for the youngest juniors,   JW1051.20% age grade
-  thread_local CellPattern with_range("^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%) age grade.*$");
-  thread_local CellPattern single_age("^([A-Z]{2}[0-9]{2})([^-%]+%) age grade.*$");
-  const bool ranged = with_range.Match(cell, 2);
-  if (!ranged && !single_age.Match(cell, 2)) {
+  thread_local AgePatterns patterns;
+  patterns.Use(age_grade_words);
+  const bool ranged = patterns.with_range.Match(cell, 2);
+  if (!ranged && !patterns.single_age.Match(cell, 2)) {
     return false;
   }
-  const RegexEngine& engine = (ranged ? with_range : single_age).engine();
+  const RegexEngine& engine = (ranged ? patterns.with_range : patterns.single_age).engine();
   category = engine.Group(1);
   grade = engine.Group(2);
   return true;

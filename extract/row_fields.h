@@ -9,7 +9,10 @@ namespace quorvel {
 // Each parser empties its outputs first and fills them only when the cell
 // matches; it returns whether it matched.
 
-// "Ann SMITH123 parkruns" -> "Ann SMITH", "123".
+// "Ann SMITH123 parkruns" -> "Ann SMITH", "123". The name is the text before
+// the first digit as a browser shows it: without the whitespace around it
+// (the indentation that follows a name in the 2026 layout), and with one
+// space for each run of whitespace inside it (a name wrapped in the markup).
 bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_count);
 
 // "1:02:03New PB!" -> "1", "02", "03", "New PB!"; hours empty under an hour.
@@ -18,6 +21,11 @@ bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minut
 
 // "VM40-4465.43% age grade" -> "VM40-44", "65.43%".
 bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade);
+
+// The same for a page whose words after the grade are `age_grade_words`
+// ("SM30-3476.77% alterskorrigierte Leistung"), matched as literal text.
+bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::string& category,
+                  std::string& grade);
 
 // "27:05", or "1:02:33" when `hours` is not empty; the texts go in unchanged.
 std::string FormatTime(std::string_view hours, std::string_view minutes,

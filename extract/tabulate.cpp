@@ -1,5 +1,6 @@
 #include "extract/tabulate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -103,6 +104,10 @@ void TabulateResultsFromText(std::string_view page_text, std::string_view separa
     keep(start, rows.size() - start);
   }
   rows.resize(kept);
+  // A TAB is whitespace like a space to the page, but it separates the cells
+  // of the rows: as a space, the indentation of a name wrapped onto a line of
+  // its own ("Ann" LF TAB TAB "SMITH") cannot split the name's cell.
+  std::replace(rows.begin(), rows.end(), '\t', ' ');
   std::string spare;
 
   // Indentation and blank lines before a tag:

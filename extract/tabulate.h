@@ -8,8 +8,9 @@
 namespace quorvel {
 
 // Replaces the page held in `lines` by its table rows: one line per row of
-// every table (nested ones included), the cells' texts without tags,
-// separated by `separator`. A page without a table gives no lines.
+// every table (nested ones included), the cells' texts without tags and with
+// a space for every TAB, separated by `separator`. A page without a table
+// gives no lines.
 void TabulateResults(TextLines& lines, std::string_view separator);
 
 // The same for a page given as the text of its list of lines (see

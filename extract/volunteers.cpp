@@ -38,12 +38,45 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
   return !names.empty();
 }
 
+// Adds to `names` the text of every link in the paragraph that follows the
+// last volunteers heading of the older layout, tags removed, in page order:
+//   <h3 class="paddedtandb">Thanks to the volunteers</h3><p class="paddedb">SENTENCE
+//   <a href="...">Ann SMITH</a>, <a href="...">Bob JONES</a></p>
+// Returns false when there is no such paragraph or it holds no named link.
+bool FindHeadedVolunteers(std::string_view page, TextLines& names) {
+  RegexEngine engine;
+  engine.SetPattern(
+      "(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>");
+  if (!engine.Exec(page)) {
+    return false;
+  }
+  const std::string paragraph = engine.Group(1);
+  // The whole link, and its text.
+  engine.SetPattern("(?i)(<a(?:\\s[^>]*)?>(.*?)</a>)");
+  RegexEngine tag;
+  tag.SetPattern("(?i) *<[^>]*> *");
+  std::string_view rest = paragraph;
+  while (engine.Exec(rest)) {
+    const std::string link = engine.Group(1);
+    const std::string name = tag.ReplaceAll(engine.Group(2), "");
+    rest.remove_prefix(engine.MatchStart() + link.size());
+    if (!name.empty()) {
+      names.push_back(name);
+    }
+  }
+  return !names.empty();
+}
+
 }  // namespace
 
 bool ExtractVolunteers(TextLines& lines) {
+  return ExtractVolunteers(WordsOfLanguage("en"), lines);
+}
+
+bool ExtractVolunteers(const PageWords& words, TextLines& lines) {
   const std::string page = LinesText(lines);
   TextLines names;
-  if (!ExtractVolunteersFromText(page, names)) {
+  if (!ExtractVolunteersFromText(page, words, names)) {
     return false;
   }
   lines = std::move(names);
@@ -51,6 +84,10 @@ bool ExtractVolunteers(TextLines& lines) {
 }
 
 bool ExtractVolunteersFromText(std::string_view page, TextLines& names) {
+  return ExtractVolunteersFromText(page, WordsOfLanguage("en"), names);
+}
+
+bool ExtractVolunteersFromText(std::string_view page, const PageWords& words, TextLines& names) {
   names.clear();
   if (FindVolunteerRows(page, names)) {
     return true;
@@ -60,9 +97,9 @@ bool ExtractVolunteersFromText(std::string_view page, TextLines& names) {
   // The names after the last thank-you sentence, up to the end of its paragraph:
   //   <p>... volunteers who made this event happen: <a href="...">Ann SMITH</a>,
   //   <a href="...">Bob JONES</a></p>
-  engine.SetPattern("(?i).*volunteers who made this event happen: (.+?)</p>");
+  engine.SetPattern("(?i).*" + LiteralPattern(words.volunteers_sentence) + " (.+?)</p>");
   if (!engine.Exec(page)) {
-    return false;
+    return FindHeadedVolunteers(page, names);
   }
   // The text of the list of names, kept as text between the steps.
   std::string text = NormaliseLineEnds(engine.Group(1));

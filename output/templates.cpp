@@ -12,8 +12,25 @@ constexpr std::string_view kBuiltInResource = "REPORT-TEMPLATE";
 
 }  // namespace
 
+std::string BuiltInTemplateName(std::string_view language) {
+  std::string name(kBuiltInResource);
+  if (language.empty()) {
+    return name;
+  }
+  std::string translated = name + "-";
+  for (const char c : language) {
+    translated += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return FindResource(translated) ? translated : name;
+}
+
 bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message,
                   std::ostream& out) {
+  return LoadTemplate(entry, "", lines, message, out);
+}
+
+bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& lines,
+                  std::string& message, std::ostream& out) {
   bool loaded = false;
   // Only the exact word selects the built-in template; "builtin" is a file.
   if (!entry.empty() && entry != kBuiltInEntry) {
@@ -23,7 +40,7 @@ bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message
   if (!loaded) {
     // An unreadable template file falls back to the built-in one; the read
     // error stays in `message` only while the built-in one is missing too.
-    loaded = LoadResourceLines(kBuiltInResource, lines);
+    loaded = LoadResourceLines(BuiltInTemplateName(language), lines);
     out << "Using built-in template\n";
   }
   return loaded;
@@ -31,6 +48,12 @@ bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message
 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, std::string& message, std::ostream& out) {
+  return RenderTemplates(templates, output_path, context, "", message, out);
+}
+
+bool RenderTemplates(const TextLines& templates, const std::string& output_path,
+                     const Context& context, std::string_view language, std::string& message,
+                     std::ostream& out) {
   message.clear();
   if (templates.empty()) {
     return false;
@@ -38,7 +61,7 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
   std::string written_paths;
   for (const auto& entry : templates) {
     TextLines template_lines;
-    if (!LoadTemplate(entry, template_lines, message, out)) {
+    if (!LoadTemplate(entry, language, template_lines, message, out)) {
       return false;
     }
     std::string rendered;

@@ -72,12 +72,12 @@ struct Finisher {
   std::int64_t total_seconds = -1;
 };
 
-Finisher ReadFinisher(std::string_view row) {
+Finisher ReadFinisher(std::string_view row, const PageWords& words) {
   Finisher f;
   f.position = std::string(Cell(row, 1));
   ParseNameCell(Cell(row, 2), f.name, f.run_count);
   ParseTimeCell(Cell(row, 6), f.hours, f.minutes, f.seconds, f.note);
-  ParseAgeCell(Cell(row, 4), f.category, f.grade);
+  ParseAgeCell(Cell(row, 4), words.age_grade_words, f.category, f.grade);
   f.junior = f.category.starts_with('J');
   if (!f.minutes.empty() && !f.seconds.empty()) {
     const int hours = ClockField(f.hours);
@@ -170,11 +170,12 @@ void AddGroupEntry(Context& context, const char* table, PendingGroups::Entries& 
   }
 }
 
-void AddGroups(Context& context, const Finisher& f, PendingGroups& pending) {
-  if (f.note.starts_with("New PB")) {
+void AddGroups(Context& context, const Finisher& f, const PageWords& words,
+               PendingGroups& pending) {
+  if (f.note.starts_with(words.new_pb_note)) {
     AddGroupEntry(context, "pb", pending.pb, f);
   }
-  if (f.note.starts_with("First Timer")) {
+  if (f.note.starts_with(words.first_timer_note)) {
     AddGroupEntry(context, "first_timer", pending.first_timer, f);
   }
   if (f.run_count == "1") {
@@ -188,6 +189,11 @@ void AddGroups(Context& context, const Finisher& f, PendingGroups& pending) {
 }  // namespace
 
 bool ClassifyResults(const TextLines& rows, Context& context, std::string& message) {
+  return ClassifyResults(rows, WordsOfLanguage("en"), context, message);
+}
+
+bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& context,
+                     std::string& message) {
   std::int32_t participants = 0;
   std::int32_t registered = 0;
   std::int64_t total_seconds = 0;
@@ -204,13 +210,13 @@ bool ClassifyResults(const TextLines& rows, Context& context, std::string& messa
       continue;
     }
     ++participants;
-    const Finisher finisher = ReadFinisher(row);
+    const Finisher finisher = ReadFinisher(row, words);
     if (finisher.total_seconds >= 0) {
       ++registered;
       total_seconds += finisher.total_seconds;
     }
     AddStatistics(context, finisher, event_number);
-    AddGroups(context, finisher, pending);
+    AddGroups(context, finisher, words, pending);
     AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
   }
 

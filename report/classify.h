@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "extract/page_language.h"
 #include "report/context.h"
 #include "util/text_lines.h"
 
@@ -17,7 +18,13 @@ namespace quorvel {
 // or lies beyond the clock (minutes or seconds above 59, hours above 23),
 // makes the row a participant without a finish time.
 // Returns false with "No participant data extracted." when no row counts;
-// nothing is stored then.
+// nothing is stored then. The rows are read as an English page's.
 bool ClassifyResults(const TextLines& rows, Context& context, std::string& message);
+
+// The same for a page in the language of `words`: a note that begins with its
+// new-PB or first-timer note marks those achievements, and its age-grade
+// words follow the grade in the age cell.
+bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& context,
+                     std::string& message);
 
 }  // namespace quorvel

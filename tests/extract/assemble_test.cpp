@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "extract/page_language.h"
+#include "extract/row_fields.h"
+#include "extract/tabulate.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -215,6 +218,10 @@ TEST(AssembleReportData, SurvivesHostileInput) {
       {"repeated volunteer sentences",
        head_and_table + Repeated("volunteers who made this event happen: ", kLarge),
        kNoVolunteers},
+      {"repeated volunteers headings whose paragraphs never end",
+       head_and_table +
+           Repeated("<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\"><a>", kLarge),
+       kNoVolunteers},
       {"repeated volunteer rows without an end",
        head_and_table + Repeated("<tr class=\"Volunteers-table-row\" data-name=\"", kLarge),
        kNoVolunteers},
@@ -291,6 +298,84 @@ TEST(AssembleReportData, SamplePages) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// How many times `pattern` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::regex& pattern) {
+  return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
+                       std::sregex_iterator());
+}
+
+// The count of a summary table, 0 when the context has none.
+int Count(const Context& context, const char* table) {
+  return context.contains(table) ? context[table]["count"].get<int>() : 0;
+}
+
+// One page per language in each layout: the report finds what the manifest
+// lists, and a J category marks a junior in every language (by the pages'
+// own data attributes).
+TEST(AssembleReportData, PagesInEveryLanguage) {
+  const auto pages = testing::SharedDir() / "pages-intl";
+  std::ifstream manifest(pages / "MANIFEST.txt");
+  if (!manifest) {
+    GTEST_SKIP() << "no pages in other languages";
+  }
+  // de-older-kingsmead.html: de-DE, older layout, 105 finishers, 19 new PBs,
+  // 6 first timers, 19 volunteers
+  const std::regex line_pattern(
+      "([a-z0-9-]+\\.html): ([a-z]+)[-A-Za-z]*, [^,]+, (\\d+) finishers, (\\d+) new PBs, "
+      "(\\d+) first timers, (\\d+) volunteers");
+  const std::regex junior_row("data-agegroup=\"J");
+  const std::regex junior_tenth_run("data-agegroup=\"J[^\"]*\"[^>]*data-runs=\"10\"");
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.find(".html: ") == std::string::npos) {
+      continue;
+    }
+    std::smatch fields;
+    ASSERT_TRUE(std::regex_search(line, fields, line_pattern)) << line;
+    const std::string file = fields[1];
+    const std::string text = testing::ReadFile(pages / file);
+    Context context = Context::object();
+    std::string language;
+    std::string message;
+    ASSERT_TRUE(AssembleReportData(pages / file, context, language, message))
+        << file << ": " << message;
+    EXPECT_EQ(language, fields[2]) << file;
+    EXPECT_EQ(context["participants"], std::stoi(fields[3])) << file;
+    EXPECT_EQ(Count(context, "pb"), std::stoi(fields[4])) << file;
+    EXPECT_EQ(Count(context, "first_timer"), std::stoi(fields[5])) << file;
+    EXPECT_EQ(Count(context, "volunteers"), std::stoi(fields[6])) << file;
+
+    std::size_t juniors = 0;
+    TextLines rows;
+    TabulateResultsFromText(NormaliseLineEnds(text), "\t", rows);
+    for (const auto& row : rows) {
+      std::vector<std::string> cells;
+      std::stringstream cell_stream(row);
+      for (std::string cell; std::getline(cell_stream, cell, '\t');) {
+        cells.push_back(cell);
+      }
+      std::string category;
+      std::string grade;
+      if (cells.size() >= 4 &&
+          ParseAgeCell(cells[3], WordsOfLanguage(language).age_grade_words, category, grade) &&
+          category.starts_with('J')) {
+        ++juniors;
+      }
+    }
+    EXPECT_EQ(juniors, Occurrences(text, junior_row)) << file;
+    const std::size_t tenth_runs = Occurrences(text, junior_tenth_run);
+    EXPECT_EQ(context.contains("milestones") && context["milestones"].contains("10")
+                  ? context["milestones"]["10"]["count"].get<std::size_t>()
+                  : 0,
+              tenth_runs)
+        << file;
+    for (const auto& entry : context["pb"]["list"]) {
+      const std::string name = entry["name"];
+      EXPECT_TRUE(!name.empty() && name.front() != ' ' && name.back() != ' ') << file << name;
+    }
+  }
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ TEST(ParseNameCell, SplitsNameAndRunCount) {
       {"Ann SMITH123 parkruns", true, "Ann SMITH", "123"},
       {"Ann SMITH1 parkrun\n| 2 volunteers", true, "Ann SMITH", "1"},
       {"Zo&euml; O'NEIL50 parkruns | 3 volunteer", true, "Zo&euml; O'NEIL", "50"},
+      // The 2026 layout indents the run count under the name.
+      {"Owen LOVEGROVE                4 parkruns", true, "Owen LOVEGROVE", "4"},
+      {"\t Anna M\xC3\x9CLLER\t\n12 Teilnahmen", true, "Anna M\xC3\x9CLLER", "12"},
+      {"Peter    VAN  DER\t\tBERG7 parkruns", true, "Peter VAN DER BERG", "7"},
       {"Unknown", false, "", ""},
       {"\xC2\xA0", false, "", ""},
       {"", false, "", ""},
@@ -90,6 +94,36 @@ TEST(ParseAgeCell, SplitsCategoryAndGrade) {
     std::string category = kStale;
     std::string grade = kStale;
     EXPECT_EQ(ParseAgeCell(c.cell, category, grade), c.matched) << c.cell;
+    EXPECT_EQ(category, c.category) << c.cell;
+    EXPECT_EQ(grade, c.grade) << c.cell;
+  }
+}
+
+TEST(ParseAgeCell, TakesThePageLanguagesWordsLiterally) {
+  struct Case {
+    const char* words;
+    const char* cell;
+    bool matched;
+    const char* category;
+    const char* grade;
+  };
+  // English cases in between show that a change of words takes effect.
+  const Case cases[] = {
+      {"alterskorrigierte Leistung", "SM30-3476.77% alterskorrigierte Leistung", true,
+       "SM30-34", "76.77%"},
+      {"age grade", "SM30-3476.77% alterskorrigierte Leistung", false, "", ""},
+      {"Wsp. wieku", "JM1051.20% Wsp. wieku", true, "JM10", "51.20%"},
+      {"Wsp. wieku", "JM1051.20% WspX wieku", false, "", ""},
+      {"age grade", "JM1051.20% age grade", true, "JM10", "51.20%"},
+      {"\xE5\xB9\xB4\xE9\xBD\xA2\xE5\x88\xA5\xE8\xA9\x95\xE4\xBE\xA1",
+       "VW45-4970.00% \xE5\xB9\xB4\xE9\xBD\xA2\xE5\x88\xA5\xE8\xA9\x95\xE4\xBE\xA1", true,
+       "VW45-49", "70.00%"},
+      {"alterskorrigierte Leistung", "SM30-3476.77% age grade", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string category = kStale;
+    std::string grade = kStale;
+    EXPECT_EQ(ParseAgeCell(c.cell, c.words, category, grade), c.matched) << c.cell;
     EXPECT_EQ(category, c.category) << c.cell;
     EXPECT_EQ(grade, c.grade) << c.cell;
   }

@@ -59,8 +59,9 @@ TEST(TabulateResults, OneLinePerRowWithCellTextsOnly) {
        "<table><tr><td>2</td><td><div class=\"compact\">Unknown</div></td><td>&nbsp;</td>"
        "<td>\xC2\xA0</td><td></td><td>&nbsp;</td></tr></table>",
        {"2\tUnknown\t&nbsp;\t\xC2\xA0\t\t&nbsp;"}},
-      {"a separator character inside a cell is not escaped",
-       "<table><tr><td>a\tb</td><td>c</td></tr></table>", {"a\tb\tc"}},
+      {"a TAB inside a cell is a space, the indentation of a wrapped name too",
+       "<table><tr><td>a\tb</td><td>Ann\n\t\tSMITH12 runs</td><td>c</td></tr></table>",
+       {"a b\tAnn  SMITH12 runs\tc"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Tabulate(c.page), c.rows) << c.name;

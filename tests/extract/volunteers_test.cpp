@@ -83,6 +83,61 @@ TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
   }
 }
 
+TEST(ExtractVolunteers, SentenceInThePageLanguage) {
+  PageWords swedish = WordsOfLanguage("sv");
+  PageWords parenthesised = WordsOfLanguage("en");
+  parenthesised.volunteers_sentence = "Thanks (all) volunteers:";
+  const struct {
+    const char* name;
+    const PageWords& words;
+    std::string page;
+    TextLines names;
+  } cases[] = {
+      {"a sentence that ends with a full stop", swedish,
+       "<p class=\"paddedb\">Vi \xC3\xA4r mycket tacksamma f\xC3\xB6r alla volont\xC3\xA4rer som "
+       "gjorde detta event m\xC3\xB6jligt. <a href=\"/p/1\">Ann SMITH</a>, "
+       "<a href=\"/p/2\">Bob JONES</a></p>",
+       {"Ann SMITH", "Bob JONES"}},
+      {"pattern characters in the sentence stand for themselves", parenthesised,
+       "<p>Thanks (all) volunteers: Ann, Bob</p><p>Thanks all volunteers: Cy</p>",
+       {"Ann", "Bob"}},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    SetLinesFromText(lines, c.page);
+    ASSERT_TRUE(ExtractVolunteers(c.words, lines)) << c.name;
+    EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
+// A sentence in words not known: the links of the paragraph under the
+// older layout's volunteers heading.
+TEST(ExtractVolunteers, LinksUnderTheHeadingWhenTheSentenceIsNotKnown) {
+  const std::string heading =
+      "<div class=\"Results-volunteers\">\n<h3 class=\"paddedtandb\">A\xC4\x8Di\xC5\xAB "
+      "savanoriams</h3><p class=\"paddedb\">Esame labai d\xC4\x97kingi savanoriams: ";
+  const struct {
+    const char* name;
+    std::string page;
+    TextLines names;
+  } cases[] = {
+      {"link texts in page order, tags inside them removed",
+       heading + "<a href=\"/p/1\">Ann SMITH</a>,\n<A HREF=\"/p/2\"><b>Sean</b> O&#39;BRIEN</A>, "
+                 "<a href=\"/p/3\"></a><a>Cy</a></p>\n<p>More: <a>Not one</a></p></div>",
+       {"Ann SMITH", "SeanO&#39;BRIEN", "Cy"}},
+      {"the English sentence under the heading still reads as before",
+       "<h3 class=\"paddedtandb\">Thanks</h3><p class=\"paddedb\">We are very grateful to the "
+       "volunteers who made this event happen: Ann, Bob JONES</p>",
+       {"Ann", "Bob JONES"}},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    SetLinesFromText(lines, c.page);
+    ASSERT_TRUE(ExtractVolunteers(WordsOfLanguage("lt"), lines)) << c.name;
+    EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
 TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
   const std::string pages[] = {
       "",
@@ -91,6 +146,8 @@ TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
       std::string(kSentence) + "Ann, Bob",
       "<tr class=\"Results-table-row\" data-name=\"Ann\">",
       "<tr class=\"Volunteers-table-row\"><td>Ann</td></tr>",
+      "<h3 class=\"paddedtandb\">Thanks</h3><p>Ann, <a>Bob</a></p>",
+      "<h3 class=\"paddedtandb\">Thanks</h3><p class=\"paddedb\">Ann, Bob</p>",
   };
   for (const auto& page : pages) {
     TextLines lines;

@@ -329,6 +329,20 @@ TEST_F(RunReportJobTest, WritesTheDraftBesideThePhysicalPage) {
   EXPECT_EQ(FolderContent(root_ + "/links"), std::vector<std::string>{"latest.html"});
 }
 
+// The tests hold a stand-in for the German built-in template.
+TEST_F(RunReportJobTest, UsesTheBuiltInTemplateOfThePageLanguage) {
+  std::string page = testing::ReadFile(page_);
+  page.replace(page.find("lang=\"en-GB\""), 13, "lang=\"de-DE\"");
+  const std::string german = dir_.Write("pages/german.html", page).string();
+  std::ostringstream out;
+  std::string message;
+  ASSERT_TRUE(RunReportJob(german, "BUILTIN", "", message, {.out = &out}));
+  EXPECT_EQ(message, root_ + "/pages/german_00001.html\n");
+  EXPECT_EQ(out.str(), "Using built-in template\n");
+  EXPECT_NE(testing::ReadFile(root_ + "/pages/german_00001.html").find("Teilnehmende: 92"),
+            std::string::npos);
+}
+
 TEST_F(RunReportJobTest, RendersEveryTemplateOfTheTemplatesFolder) {
   const std::string folder = root_ + "/config/quorvel/templates/";
   dir_.Write("config/quorvel/templates/names.html", "{{event_short_name}}");

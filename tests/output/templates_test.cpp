@@ -74,6 +74,37 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
   }
 }
 
+// The tests hold a stand-in for the German built-in template.
+TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
+  TextLines german;
+  ASSERT_TRUE(LoadResourceLines("REPORT-TEMPLATE-DE", german));
+  const std::string missing = "/nonexistent/template.html";
+  const struct {
+    const char* name;
+    std::string entry;
+    const char* language;
+    TextLines lines;
+    std::string printed;
+  } cases[] = {
+      {"empty entry", "", "de", german, "Using built-in template\n"},
+      {"the word", "BUILTIN", "de", german, "Using built-in template\n"},
+      {"unreadable file", missing, "de", german,
+       "Reading template from: " + missing + "\nUsing built-in template\n"},
+      {"English", "BUILTIN", "en", BuiltInLines(), "Using built-in template\n"},
+      {"a language without a template", "BUILTIN", "lt", BuiltInLines(),
+       "Using built-in template\n"},
+      {"no language", "BUILTIN", "", BuiltInLines(), "Using built-in template\n"},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    std::string message;
+    std::ostringstream out;
+    EXPECT_TRUE(LoadTemplate(c.entry, c.language, lines, message, out)) << c.name;
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(out.str(), c.printed) << c.name;
+  }
+}
+
 TEST_F(RenderTemplatesTest, AnEmptyListWritesAndPrintsNothing) {
   std::string message = "old";
   std::ostringstream out;
