@@ -329,7 +329,6 @@ TEST_F(RunReportJobTest, WritesTheDraftBesideThePhysicalPage) {
   EXPECT_EQ(FolderContent(root_ + "/links"), std::vector<std::string>{"latest.html"});
 }
 
-// The tests hold a stand-in for the German built-in template.
 TEST_F(RunReportJobTest, UsesTheBuiltInTemplateOfThePageLanguage) {
   std::string page = testing::ReadFile(page_);
   page.replace(page.find("lang=\"en-GB\""), 13, "lang=\"de-DE\"");
@@ -339,7 +338,7 @@ TEST_F(RunReportJobTest, UsesTheBuiltInTemplateOfThePageLanguage) {
   ASSERT_TRUE(RunReportJob(german, "BUILTIN", "", message, {.out = &out}));
   EXPECT_EQ(message, root_ + "/pages/german_00001.html\n");
   EXPECT_EQ(out.str(), "Using built-in template\n");
-  EXPECT_NE(testing::ReadFile(root_ + "/pages/german_00001.html").find("Teilnehmende: 92"),
+  EXPECT_NE(testing::ReadFile(root_ + "/pages/german_00001.html").find("<b>Teilnehmende</b>"),
             std::string::npos);
 }
 

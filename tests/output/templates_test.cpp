@@ -74,7 +74,6 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
   }
 }
 
-// The tests hold a stand-in for the German built-in template.
 TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
   TextLines german;
   ASSERT_TRUE(LoadResourceLines("REPORT-TEMPLATE-DE", german));
