@@ -52,7 +52,7 @@ bool WriteDraft(const TextLines& lines, const std::string& output_path, bool con
 }  // namespace
 
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out) {
+                 std::ostream& out, std::ostream& err) {
   message.clear();
   const auto soffice = FindExecutableOnPath("soffice");
   std::string html;
@@ -68,14 +68,13 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
     return true;
   }
   const auto [odt, docx] = DocumentsOf(html);
-  const std::string folder = OutputFolder(output_path);
-  // A converter that cannot be started shows as a missing document.
-  RunAndWait(*soffice, {"--convert-to", "odt", "--outdir", folder, html});
-  RunAndWait(*soffice, {"--convert-to", "docx", "--outdir", folder, odt});
-  if (FileExists(docx)) {
-    std::error_code error;
-    std::filesystem::remove(odt, error);
+  std::string why;
+  if (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx, kConversionStepLimit,
+                    kConversionLockLimit, why)) {
     out << docx << " done\n";
+  } else {
+    // The draft is the job's result: a missing document is said, not failed.
+    err << html << ": no .docx was made (" << why << ")\n";
   }
   return true;
 }

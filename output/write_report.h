@@ -15,10 +15,13 @@ namespace quorvel {
 // converts it to .odt and that to .docx in the same folder, deletes the .odt
 // once the .docx exists and prints "<docx> done" to `out`; the draft's name is
 // then also chosen so that no .odt or .docx of that name exists beforehand.
+// When no .docx is made, one line on `err` says so and why: "<html>: no
+// .docx was made (converting to .odt: soffice ended with exit status 1)"; the
+// result stays true. ConvertToDocx tells which files are left.
 // Returns true with the HTML path in `message` once the HTML file exists;
 // false with the error's text otherwise ("Output file not created: <path>"
 // when it is missing after writing).
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out = std::cout);
+                 std::ostream& out = std::cout, std::ostream& err = std::cerr);
 
 }  // namespace quorvel

@@ -7,7 +7,7 @@ packages="g++ make cmake pkg-config
 libpcre2-dev nlohmann-json3-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
-libreoffice-writer-nogui"
+libreoffice-writer-nogui poppler-utils"
 
 missing=""
 for package in $packages; do

@@ -45,6 +45,14 @@ std::filesystem::path SharedDir() {
   return std::filesystem::is_directory(shared, error) ? shared : std::filesystem::path();
 }
 
+void InstallFakeSoffice(const std::filesystem::path& bin) {
+  namespace fs = std::filesystem;
+  fs::create_directories(bin);
+  fs::copy_file(SourceDir() / "tests/fake-soffice/soffice", bin / "soffice",
+                fs::copy_options::overwrite_existing);
+  fs::permissions(bin / "soffice", fs::perms::owner_all);
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_value_ = true;

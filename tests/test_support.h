@@ -30,6 +30,10 @@ std::string ReadFile(const std::filesystem::path& path);
 std::filesystem::path SourceDir();
 std::filesystem::path SharedDir();
 
+// Copies the fake converter of tests/fake-soffice into `bin` as "soffice",
+// executable whatever its mode in the checkout.
+void InstallFakeSoffice(const std::filesystem::path& bin);
+
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
  public:

@@ -126,10 +126,13 @@ void SetAllFaces(TSvgButton* button, const std::string& face) {
   button->SetShownFace(face);
 }
 
+// Shows the face of the button's state at once: a button left grey by a job
+// must not wait for the pointer to look usable again.
 void SetStateFaces(TSvgButton* button, const std::string& face, const std::string& pressed) {
   button->SetFace(TButtonState::kNormal, face);
   button->SetFace(TButtonState::kHover, face);
   button->SetFace(TButtonState::kPressed, pressed);
+  button->SetShownFace(face);
 }
 
 }  // namespace

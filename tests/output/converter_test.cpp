@@ -1,21 +1,128 @@
 #include "output/converter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 
 #include "test_support.h"
+
+extern char** environ;
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 
 fs::path WriteScript(const testing::ScopedTempDir& dir, const std::string& name,
                      const std::string& body) {
   const auto path = dir.Write(name, "#!/bin/sh\n" + body);
   fs::permissions(path, fs::perms::owner_all);
   return path;
+}
+
+// Polls `done` for up to ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+// Whether process `pid` exists and has not ended (a zombie has ended).
+bool IsRunning(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(") ");
+  return close != std::string::npos && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+// The process IDs that hanging fake converters wrote to `file`, once it holds
+// `lines` lines.
+std::vector<pid_t> WaitForPids(const fs::path& file, std::size_t lines) {
+  std::string text;
+  WaitUntil([&] {
+    text = testing::ReadFile(file);
+    return std::count(text.begin(), text.end(), '\n') >= static_cast<long>(lines);
+  });
+  std::vector<pid_t> pids;
+  std::istringstream in(text);
+  for (pid_t pid = 0; in >> pid;) {
+    pids.push_back(pid);
+  }
+  return pids;
+}
+
+void ExpectAllEnd(const std::vector<pid_t>& pids, const std::string& name) {
+  EXPECT_FALSE(pids.empty()) << name;
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(WaitUntil([pid] { return !IsRunning(pid); })) << name << ": " << pid;
+    if (IsRunning(pid)) {
+      kill(pid, SIGKILL);  // a failed test leaves nothing running
+    }
+  }
+}
+
+std::vector<std::string> FolderContent(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Starts quorvel on the bundled sample page with the environment of this
+// process, its output discarded and SIGINT and SIGTERM at their defaults.
+pid_t StartQuorvel(const fs::path& output) {
+  const std::string page = (testing::SourceDir() / "examples/latestresults.html").string();
+  std::vector<std::string> arguments = {QUORVEL_BINARY, "-o", output.string(), page};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+int WaitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
 }
 
 TEST(FindExecutableOnPath, TakesTheFirstExecutableFileInPathOrder) {
@@ -57,19 +164,211 @@ TEST(RunAndWait, PassesArgumentsUnchangedAndWaits) {
                                   "out=$1; shift\n"
                                   "cat >\"$out.stdin\"\n"
                                   "echo noise; echo noise >&2\n"
-                                  "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >\"$out\"\n"
-                                  "exit 3\n");
-  EXPECT_TRUE(
-      RunAndWait(script.string(), {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""}));
+                                  "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >\"$out\"\n");
+  std::string why = "earlier";
+  EXPECT_TRUE(RunAndWait(script.string(),
+                         {record.string(), "two words", "", "$HOME", "*", "--x=\"q\""},
+                         milliseconds(10000), why));
+  EXPECT_EQ(why, "");
   EXPECT_EQ(testing::ReadFile(record), "[two words]\n[]\n[$HOME]\n[*]\n[--x=\"q\"]\n");
   EXPECT_EQ(testing::ReadFile(record.string() + ".stdin"), "");
 }
 
-TEST(RunAndWait, FailsWhenTheProgramCannotStart) {
+TEST(RunAndWait, SaysHowTheProgramEnded) {
   testing::ScopedTempDir dir;
   dir.Write("not-executable", "#!/bin/sh\n");
-  EXPECT_FALSE(RunAndWait((dir.path() / "missing").string(), {}));
-  EXPECT_FALSE(RunAndWait((dir.path() / "not-executable").string(), {}));
+  const struct {
+    const char* name;
+    std::string program;
+    const char* why;  // "" when it succeeds
+  } cases[] = {
+      {"success", WriteScript(dir, "ok", "exit 0\n"), ""},
+      {"exit status", WriteScript(dir, "three", "exit 3\n"), "ended with exit status 3"},
+      {"signal", WriteScript(dir, "killed", "kill -KILL $$\n"), "was killed by signal 9"},
+      {"time limit", WriteScript(dir, "slow", "exec sleep 30\n"),
+       "reached the time limit of 0.3 s"},
+      {"missing", (dir.path() / "missing").string(), "could not be started"},
+      {"not executable", (dir.path() / "not-executable").string(), "could not be started"},
+      {"no interpreter", dir.Write("bad", "#!/nonexistent/sh\n"), "could not be started"},
+  };
+  fs::permissions(dir.path() / "bad", fs::perms::owner_all);
+  for (const auto& c : cases) {
+    std::string why;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunAndWait(c.program, {}, milliseconds(300), why), std::string(c.why).empty())
+        << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.name;
+  }
+}
+
+// Nothing the program started outlives it: not after its time limit, when it
+// ignores SIGTERM, nor when it leaves a child behind.
+TEST(RunAndWait, EndsTheProgramsWholeGroup) {
+  testing::ScopedTempDir dir;
+  const auto pids = dir.path() / "pids";
+  const struct {
+    const char* name;
+    const char* body;
+    const char* why;
+  } cases[] = {
+      {"ignores SIGTERM", "trap '' TERM\nsleep 1000 &\necho $$ $! >\"$1\"\nwait\n",
+       "reached the time limit of 0.5 s"},
+      {"leaves a child", "sleep 1000 &\necho $! >\"$1\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(pids);
+    const auto script = WriteScript(dir, "group.sh", c.body);
+    std::string why;
+    EXPECT_EQ(RunAndWait(script.string(), {pids.string()}, milliseconds(500), why),
+              std::string(c.why).empty())
+        << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    ExpectAllEnd(WaitForPids(pids, 1), c.name);
+  }
+}
+
+// The fake converter installed on PATH, logging its calls, with its lock in
+// a folder of the test.
+class ConvertToDocxTest : public ::testing::Test {
+ protected:
+  ConvertToDocxTest()
+      : path_("PATH", (bin_.path()).c_str()),
+        log_("FAKE_SOFFICE_LOG", (dir_.path() / "soffice.log").c_str()),
+        pids_("FAKE_SOFFICE_PIDS", (dir_.path() / "pids").c_str()),
+        runtime_("XDG_RUNTIME_DIR", (dir_.path() / "run").c_str()) {
+    testing::InstallFakeSoffice(bin_.path());
+    fs::create_directories(dir_.path() / "run");
+    fs::create_directories(out());
+  }
+
+  fs::path out() const { return dir_.path() / "out"; }
+  std::string Soffice() const { return (bin_.path() / "soffice").string(); }
+
+  bool Convert(milliseconds step_limit, milliseconds lock_limit, std::string& why) {
+    const std::string stem = (out() / "report").string();
+    std::ofstream(stem + ".html") << "<p>draft</p>\n";
+    return ConvertToDocx(Soffice(), out().string() + "/", stem + ".html", stem + ".odt",
+                         stem + ".docx", step_limit, lock_limit, why);
+  }
+
+  testing::ScopedTempDir bin_;
+  testing::ScopedTempDir dir_;
+  testing::ScopedEnv path_, log_, pids_, runtime_;
+};
+
+TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
+  const struct {
+    const char* fault;
+    const char* why;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"odt:hang", "converting to .odt: soffice reached the time limit of 0.5 s", {"report.html"}},
+      {"docx:stubborn",
+       "converting to .docx: soffice reached the time limit of 0.5 s",
+       {"report.html", "report.odt"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out());
+    fs::create_directories(out());
+    fs::remove(dir_.path() / "pids");
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    std::string why;
+    EXPECT_FALSE(Convert(milliseconds(500), milliseconds(1000), why)) << c.fault;
+    EXPECT_EQ(why, c.why) << c.fault;
+    EXPECT_EQ(FolderContent(out()), c.left) << c.fault;
+    ExpectAllEnd(WaitForPids(dir_.path() / "pids", 1), c.fault);
+  }
+}
+
+// The lock is a file of the user's runtime folder, else of the cache folder;
+// a conversion waits while another run holds it.
+TEST_F(ConvertToDocxTest, TakesTurnsOnALockFile) {
+  const fs::path runtime = dir_.path() / "run", cache = dir_.path() / "cache",
+                 home = dir_.path() / "home";
+  const struct {
+    const char* name;
+    const char* runtime;
+    const char* cache;
+    fs::path lock;
+  } cases[] = {
+      {"runtime folder", runtime.c_str(), cache.c_str(), runtime / "quorvel/soffice.lock"},
+      {"cache home", nullptr, cache.c_str(), cache / "quorvel/soffice.lock"},
+      {"home", nullptr, nullptr, home / ".cache/quorvel/soffice.lock"},
+  };
+  testing::ScopedEnv home_name("HOME", home.c_str());
+  for (const auto& c : cases) {
+    testing::ScopedEnv runtime_name("XDG_RUNTIME_DIR", c.runtime);
+    testing::ScopedEnv cache_name("XDG_CACHE_HOME", c.cache);
+    fs::remove(dir_.path() / "soffice.log");
+    std::string why;
+    ASSERT_TRUE(Convert(milliseconds(10000), milliseconds(10000), why)) << c.name << why;
+    struct stat info {};
+    ASSERT_EQ(stat(c.lock.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+
+    const int held = open(c.lock.c_str(), O_RDWR);
+    ASSERT_EQ(flock(held, LOCK_EX), 0) << c.name;
+    fs::remove(dir_.path() / "soffice.log");
+    EXPECT_FALSE(Convert(milliseconds(10000), milliseconds(300), why)) << c.name;
+    EXPECT_EQ(why, "another conversion held the lock for 0.3 s") << c.name;
+    EXPECT_FALSE(fs::exists(dir_.path() / "soffice.log")) << c.name;
+    close(held);
+  }
+
+  // A link in the lock's place is not followed.
+  fs::remove_all(runtime / "quorvel");
+  fs::create_directories(runtime / "quorvel");
+  fs::create_symlink(dir_.path() / "target", runtime / "quorvel/soffice.lock");
+  std::string why;
+  EXPECT_TRUE(Convert(milliseconds(10000), milliseconds(10000), why)) << why;
+  EXPECT_FALSE(fs::exists(dir_.path() / "target"));
+}
+
+// Runs started together into one folder each get their document; the fake
+// converter fails when it finds another one running.
+TEST_F(ConvertToDocxTest, ParallelRunsEachGetTheirDocument) {
+  testing::ScopedEnv busy("FAKE_SOFFICE_BUSY", (dir_.path() / "busy").c_str());
+  std::vector<pid_t> runs;
+  for (int run = 1; run <= 4; ++run) {
+    runs.push_back(StartQuorvel(out() / ("report-" + std::to_string(run) + ".html")));
+  }
+  for (const pid_t run : runs) {
+    const int status = WaitStatus(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(FolderContent(out()),
+            (std::vector<std::string>{"report-1.docx", "report-1.html", "report-2.docx",
+                                      "report-2.html", "report-3.docx", "report-3.html",
+                                      "report-4.docx", "report-4.html"}));
+}
+
+// Ctrl-C or SIGTERM during a conversion ends the converter and the run; the
+// draft stays, with the .odt when the first step had finished.
+TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
+  const struct {
+    int signal;
+    const char* fault;
+    std::vector<std::string> left;
+  } cases[] = {
+      {SIGINT, "odt:hang", {"report.html"}},
+      {SIGTERM, "odt:stubborn", {"report.html"}},
+      {SIGTERM, "docx:hang", {"report.html", "report.odt"}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.signal) + " " + c.fault;
+    fs::remove_all(out());
+    fs::create_directories(out());
+    fs::remove(dir_.path() / "pids");
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    const pid_t run = StartQuorvel(out() / "report.html");
+    const auto converters = WaitForPids(dir_.path() / "pids", 1);
+    ASSERT_EQ(kill(run, c.signal), 0) << name;
+    const int status = WaitStatus(run);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << " " << status;
+    ExpectAllEnd(converters, name);
+    EXPECT_EQ(FolderContent(out()), c.left) << name;
+  }
 }
 
 }  // namespace

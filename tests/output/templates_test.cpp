@@ -228,7 +228,7 @@ TEST(BuiltInTemplate, ShowsNoPersonalBestsWhenThereAreNone) {
 
 TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
   const TextLines lines = BuiltInLines();
-  EXPECT_EQ(lines.size(), 319u);
+  EXPECT_EQ(lines.size(), 320u);
   EXPECT_EQ(testing::ReadFile(testing::SourceDir() / "resources/REPORT-TEMPLATE.html"),
             LinesText(lines));
 

@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fake converter of tests/fake-soffice, copied into `bin` so that its
-// mode does not depend on the checkout.
-void InstallFakeSoffice(const fs::path& bin) {
-  fs::create_directories(bin);
-  fs::copy_file(testing::SourceDir() / "tests/fake-soffice/soffice", bin / "soffice",
-                fs::copy_options::overwrite_existing);
-  fs::permissions(bin / "soffice", fs::perms::owner_all);
-}
-
 std::vector<std::string> FolderContent(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -85,19 +76,19 @@ TEST(WriteReport, ReportsAFileThatCannotBeWritten) {
 
 TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
   testing::ScopedTempDir bin;
-  InstallFakeSoffice(bin.path());
+  testing::InstallFakeSoffice(bin.path());
   testing::ScopedTempDir dir;
   const auto log = dir.path() / "soffice.log";
   testing::ScopedEnv path("PATH", bin.path().c_str());
   testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", log.c_str());
-  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
+  testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", nullptr);
   fs::create_directory(dir.path() / "out");
   const std::string folder = (dir.path() / "out").string() + "/";
   std::ofstream(folder + "latestresults.html") << "the page";
 
   std::string message;
-  std::ostringstream out;
-  ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out));
+  std::ostringstream out, err;
+  ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out, err));
 
   EXPECT_EQ(message, folder + "latestresults_00001.html");
   EXPECT_EQ(testing::ReadFile(log), "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
@@ -105,35 +96,67 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
                                         "--convert-to\ndocx\n--outdir\n" +
                                         folder + "\n" + folder + "latestresults_00001.odt\n--\n");
   EXPECT_EQ(out.str(), folder + "latestresults_00001.docx done\n");
+  EXPECT_EQ(err.str(), "");
   EXPECT_EQ(FolderContent(folder),
             (std::vector<std::string>{"latestresults.html", "latestresults_00001.docx",
                                       "latestresults_00001.html"}));
 }
 
-TEST(WriteReport, KeepsTheOdtWhenTheSecondConversionFails) {
+// The draft is the result whatever the converter does; a conversion that
+// makes no .docx is said on the error stream, and only a complete .odt stays.
+TEST(WriteReport, SaysWhyNoDocxWasMade) {
   testing::ScopedTempDir bin;
-  InstallFakeSoffice(bin.path());
-  testing::ScopedTempDir dir;
+  testing::InstallFakeSoffice(bin.path());
   testing::ScopedEnv path("PATH", bin.path().c_str());
   testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
-  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", "docx");
+  const struct {
+    const char* fault;
+    const char* why;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"odt:refuse", "converting to .odt: soffice ended with exit status 1", {"report.html"}},
+      {"odt:partial", "converting to .odt: soffice ended with exit status 1", {"report.html"}},
+      {"odt:crash", "converting to .odt: soffice was killed by signal 9", {"report.html"}},
+      {"odt:silent", "converting to .odt: soffice wrote no .odt", {"report.html"}},
+      {"docx:partial",
+       "converting to .docx: soffice ended with exit status 1",
+       {"report.html", "report.odt"}},
+      {"docx:silent", "converting to .docx: soffice wrote no .docx", {"report.html", "report.odt"}},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTempDir dir;
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    std::string message;
+    std::ostringstream out, err;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out, err))
+        << c.fault;
+    const std::string draft = (dir.path() / "report.html").string();
+    EXPECT_EQ(message, draft) << c.fault;
+    EXPECT_EQ(out.str(), "") << c.fault;
+    EXPECT_EQ(err.str(), draft + ": no .docx was made (" + c.why + ")\n") << c.fault;
+    EXPECT_EQ(FolderContent(dir.path()), c.left) << c.fault;
+  }
 
+  // A converter whose interpreter is missing cannot be started.
+  testing::ScopedTempDir dir;
+  const auto broken = dir.Write("bin/soffice", "#!/nonexistent/sh\n");
+  fs::permissions(broken, fs::perms::owner_all);
+  testing::ScopedEnv broken_path("PATH", broken.parent_path().c_str());
   std::string message;
-  std::ostringstream out;
-  EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out));
-  EXPECT_EQ(message, (dir.path() / "report.html").string());
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"report.html", "report.odt"}));
+  std::ostringstream out, err;
+  EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out, err));
+  EXPECT_EQ(err.str(), message + ": no .docx was made (converting to .odt: soffice could not be "
+                                 "started)\n");
 }
 
 // soffice replaces documents without asking and the .odt is deleted after the
 // conversion, so an earlier document of the draft's name moves the draft on.
 TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
   testing::ScopedTempDir bin;
-  InstallFakeSoffice(bin.path());
+  testing::InstallFakeSoffice(bin.path());
   testing::ScopedEnv path("PATH", bin.path().c_str());
   testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
-  testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
+  testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", nullptr);
   const struct {
     const char* name;
     std::vector<std::string> existing;

@@ -221,8 +221,8 @@ class TDialogFormTest : public QObject {
              ResourceFace(source_chosen ? "ok" : "ok inactive"));
   }
 
-  // The OK button turns green once a page is chosen and the pointer passes
-  // over it; the other buttons are coloured and grey while pressed.
+  // The OK button turns green as soon as a page is chosen; the other buttons
+  // are coloured and grey while pressed.
   void ButtonFacesFollowTheState() {
     TDialogFixture dialog;
     TSvgButton* ok = dialog.Button("btnOK");
@@ -243,12 +243,9 @@ class TDialogFormTest : public QObject {
     QVERIFY(dialog.form.SourceChosen());
     QCOMPARE(ok->Face(TButtonState::kNormal), ResourceFace("ok"));
     QCOMPARE(ok->Face(TButtonState::kPressed), ResourceFace("ok inactive"));
-    QCOMPARE(ok->ShownFace(), ResourceFace("ok inactive"));
+    QCOMPARE(ok->ShownFace(), ResourceFace("ok"));
     QTest::mousePress(ok, Qt::LeftButton);
     QCOMPARE(ok->ShownFace(), ResourceFace("ok inactive"));
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(ok, &leave);
-    QCOMPARE(ok->ShownFace(), ResourceFace("ok"));
   }
 
   void ChoosesFilesThroughItsDialogs_data() {
@@ -414,10 +411,12 @@ class TDialogFormTest : public QObject {
     QVERIFY(dialog.Label("lblStatus1")->isVisible());
     QVERIFY(dialog.Label("lblStatus2")->isVisible());
     QVERIFY(!dialog.form.Busy());
-    // The coloured faces come back to the slots; the grey ones stay shown
-    // until the pointer passes.
-    QCOMPARE(dialog.Button("btnQuit")->Face(TButtonState::kNormal), ResourceFace("quit"));
-    QCOMPARE(dialog.Button("btnQuit")->ShownFace(), ResourceFace("quit inactive"));
+    // The coloured faces show again at once, without the pointer passing.
+    for (const auto& [name, face] :
+         {std::pair{"btnOK", "ok"}, std::pair{"btnQuit", "quit"}, std::pair{"btnHelp", "info"}}) {
+      QCOMPARE(dialog.Button(name)->Face(TButtonState::kNormal), ResourceFace(face));
+      QCOMPARE(dialog.Button(name)->ShownFace(), ResourceFace(face));
+    }
     if (result) {
       const QStringList lines = dialog.Label("lblStatus2")->VisibleLines();
       QCOMPARE(lines, (QStringList{"/data/a.html", "/data/b.html"}));
