@@ -47,12 +47,14 @@ bool Succeeded(pid_t pid) {
 }
 
 // LibreOffice with a fresh profile and a lock folder of its own, so that the
-// test neither uses nor waits for the user's.
+// test neither uses nor waits for the user's; quorvel with the built-in
+// template.
 class ConvertedDocument : public ::testing::Test {
  protected:
   ConvertedDocument()
       : home_("HOME", (dir_.path() / "home").c_str()),
-        runtime_("XDG_RUNTIME_DIR", (dir_.path() / "run").c_str()) {
+        runtime_("XDG_RUNTIME_DIR", (dir_.path() / "run").c_str()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "home/.config").c_str()) {
     fs::create_directories(dir_.path() / "home");
     fs::create_directories(dir_.path() / "run");
     fs::create_directories(out());
@@ -68,7 +70,7 @@ class ConvertedDocument : public ::testing::Test {
   fs::path out() const { return dir_.path() / "out"; }
 
   testing::ScopedTempDir dir_;
-  testing::ScopedEnv home_, runtime_;
+  testing::ScopedEnv home_, runtime_, config_;
   std::string soffice_;
 };
 

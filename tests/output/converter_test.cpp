@@ -229,14 +229,15 @@ TEST(RunAndWait, EndsTheProgramsWholeGroup) {
 }
 
 // The fake converter installed on PATH, logging its calls, with its lock in
-// a folder of the test.
+// a folder of the test; runs of quorvel find no templates of the user.
 class ConvertToDocxTest : public ::testing::Test {
  protected:
   ConvertToDocxTest()
       : path_("PATH", (bin_.path()).c_str()),
         log_("FAKE_SOFFICE_LOG", (dir_.path() / "soffice.log").c_str()),
         pids_("FAKE_SOFFICE_PIDS", (dir_.path() / "pids").c_str()),
-        runtime_("XDG_RUNTIME_DIR", (dir_.path() / "run").c_str()) {
+        runtime_("XDG_RUNTIME_DIR", (dir_.path() / "run").c_str()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "config").c_str()) {
     testing::InstallFakeSoffice(bin_.path());
     fs::create_directories(dir_.path() / "run");
     fs::create_directories(out());
@@ -254,7 +255,7 @@ class ConvertToDocxTest : public ::testing::Test {
 
   testing::ScopedTempDir bin_;
   testing::ScopedTempDir dir_;
-  testing::ScopedEnv path_, log_, pids_, runtime_;
+  testing::ScopedEnv path_, log_, pids_, runtime_, config_;
 };
 
 TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
