@@ -99,9 +99,10 @@ Finisher ReadFinisher(std::string_view row, const PageWords& words) {
   return f;
 }
 
-// `event_number` is absent when the context holds none.
+// `event_number` is absent when the context holds none. Placings are written
+// as ordinals of the page's `language`.
 void AddStatistics(Context& context, const Finisher& f,
-                   const std::optional<std::string>& event_number) {
+                   const std::optional<std::string>& event_number, std::string_view language) {
   const auto add = [&](std::string_view statistic, std::string_view value) {
     AddStat(context, f.name, statistic, value);
   };
@@ -109,10 +110,10 @@ void AddStatistics(Context& context, const Finisher& f,
     return f.minutes == minutes && f.seconds == seconds;
   };
   if (f.position == f.run_count) {
-    add("placing_parkruns", Ordinal(std::string_view(f.position)));
+    add("placing_parkruns", Ordinal(f.position, language));
   }
   if (event_number && f.position == *event_number && !f.name.empty()) {
-    add("placing_event", Ordinal(std::string_view(f.position)));
+    add("placing_event", Ordinal(f.position, language));
   }
   if (f.seconds == "00") {
     add("minutes_no_seconds", f.time);
@@ -215,7 +216,7 @@ bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& con
       ++registered;
       total_seconds += finisher.total_seconds;
     }
-    AddStatistics(context, finisher, event_number);
+    AddStatistics(context, finisher, event_number, words.language);
     AddGroups(context, finisher, words, pending);
     AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
   }

@@ -220,14 +220,15 @@ TEST(ClassifyResults, NeedsNoEventNumber) {
 }
 
 // A German page: its notes mark the groups and its age-grade words end the
-// age cell, so that a J category marks a junior; the English words find none
-// of it.
+// age cell, so that a J category marks a junior; placings are German
+// ordinals. The English words find none of it.
 TEST(ClassifyResults, ReadsTheNotesAndAgeCellsInThePageLanguage) {
   const TextLines rows = {
       Row("1", "Anna M\xC3\x9CLLER10 Teilnahmen", "JW1051.20% alterskorrigierte Leistung",
           "20:02Neue PB!"),
       Row("2", "Bernd KOCH1 Teilnahme", "VM40-4481.34% alterskorrigierte Leistung",
           "23:11Erstteilnahme!"),
+      Row("3", "Carla BRAUN3 Teilnahmen", "", ""),
   };
   Context german = EventContext();
   std::string message;
@@ -235,14 +236,14 @@ TEST(ClassifyResults, ReadsTheNotesAndAgeCellsInThePageLanguage) {
   EXPECT_EQ(german["pb"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
   EXPECT_EQ(german["first_timer"]["list"][0]["name"], "Bernd KOCH");
   EXPECT_EQ(german["milestones"]["10"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
-  EXPECT_EQ(Statistics(german), "palindrome=20:02 age_grade=81.34%");
+  EXPECT_EQ(Statistics(german), "palindrome=20:02 age_grade=81.34% placing_parkruns=3.");
 
   Context english = EventContext();
   ASSERT_TRUE(ClassifyResults(rows, english, message));
   for (const char* member : {"pb", "first_timer", "milestones"}) {
     EXPECT_FALSE(english.contains(member)) << member;
   }
-  EXPECT_EQ(Statistics(english), "palindrome=20:02");
+  EXPECT_EQ(Statistics(english), "palindrome=20:02 placing_parkruns=3rd");
 }
 
 }  // namespace

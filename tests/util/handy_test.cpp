@@ -26,6 +26,22 @@ TEST(Ordinal, AppendsTheEnglishSuffix) {
   EXPECT_EQ(Ordinal(-3), "-3rd");
 }
 
+TEST(Ordinal, WritesTheMarkOfTheLanguage) {
+  const struct {
+    const char* language;
+    const char* number;
+    const char* expected;
+  } cases[] = {
+      {"en", "21", "21st"}, {"lt", "22", "22nd"}, {"de", "17", "17."},  {"pl", "3", "3."},
+      {"fr", "1", "1er"},   {"fr", "21", "21e"},  {"nl", "2", "2e"},    {"it", "11", "11º"},
+      {"sv", "1", "1:a"},   {"sv", "22", "22:a"}, {"sv", "12", "12:e"}, {"sv", "17", "17:e"},
+      {"ja", "17", "17"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ordinal(c.number, c.language), c.expected) << c.language << ' ' << c.number;
+  }
+}
+
 TEST(FileExtension, TakesTheLastFullStopOfTheLastComponent) {
   const std::pair<const char*, const char*> cases[] = {
       {"/data/report.html", ".html"}, {"/data/report", ""},  {"/data/.report", ""},

@@ -1,0 +1,29 @@
+// From a saved results page to the complete template context.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "report/context.h"
+
+namespace quorvel {
+
+// Reads the page at `path` and runs the extraction stages in order, each on a
+// fresh copy of the page text, filling `context`. Stops at the first stage
+// that fails and returns false with its message: the open error, "Failed to
+// extract event details from file.", "No participant data extracted.",
+// "Could not extract volunteers data." or "Error processing volunteers data.".
+// `message` is empty on success. The page is read in its own language (see
+// DetectPageLanguage), whose code goes to `language` once the event details
+// are found.
+bool AssembleReportData(const std::filesystem::path& path, Context& context,
+                        std::string& language, std::string& message);
+bool AssembleReportData(const std::filesystem::path& path, Context& context,
+                        std::string& message);
+
+// The same stages on the bytes of a page already read, taken as the file's
+// content would be (byte-order mark, any line ends). Fails only in a stage.
+bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
+
+}  // namespace quorvel
