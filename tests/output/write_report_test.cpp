@@ -191,7 +191,7 @@ TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
 // even one that leads nowhere, moves the draft on as a document would.
 TEST(WriteReport, PassesOverDocumentNamesHeldByLinks) {
   testing::ScopedTempDir bin;
-  InstallFakeSoffice(bin.path());
+  testing::InstallFakeSoffice(bin.path());
   testing::ScopedEnv path("PATH", bin.path().c_str());
   testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
   testing::ScopedEnv refuse("FAKE_SOFFICE_REFUSE", nullptr);
