@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "extract/assemble.h"
+#include "report/assemble.h"
 #include "output/report_job.h"
 #include "util/memory.h"
 

@@ -36,11 +36,7 @@ std::string WithUnderscores(std::string_view text) {
 
 }  // namespace
 
-bool ExtractEventDetails(const TextLines& lines, Context& context, std::string& message) {
-  return ExtractEventDetailsFromText(LinesText(lines), context, message);
-}
-
-bool ExtractEventDetailsFromText(std::string_view page, Context& context, std::string& message) {
+bool ExtractEventDetails(std::string_view page, Context& context, std::string& message) {
   RegexEngine engine;
   bool found = false;
   std::string event_name;

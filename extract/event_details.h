@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/context.h"
+#include "util/context_tree.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -13,13 +13,11 @@ namespace quorvel {
 inline constexpr std::string_view kWikiBaseUrl = "https://wiki.parkrun.com";
 
 // Adds event_name, date, event_number, event_short_name, place_name, link and
-// email to `context` from the page in `lines` (not changed). Returns false
-// with "Failed to extract event details from file." when the event heading is
-// missing; `message` is untouched on success.
-bool ExtractEventDetails(const TextLines& lines, Context& context, std::string& message);
-
-// The same for a page given as the text of its list of lines.
-bool ExtractEventDetailsFromText(std::string_view page, Context& context, std::string& message);
+// email to `context` from `page`, the text of the page's list of lines (see
+// NormaliseLineEnds). Returns false with "Failed to extract event details
+// from file." when the event heading is missing; `message` is untouched on
+// success.
+bool ExtractEventDetails(std::string_view page, Context& context, std::string& message);
 
 // Adds the twelve members of the "link" table to `link`; returns false,
 // adding nothing, when `home` is empty.

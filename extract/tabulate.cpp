@@ -46,12 +46,7 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
 
 }  // namespace
 
-void TabulateResults(TextLines& lines, std::string_view separator) {
-  const std::string page = LinesText(lines);
-  TabulateResultsFromText(page, separator, lines);
-}
-
-void TabulateResultsFromText(std::string_view page_text, std::string_view separator,
+void TabulateResults(std::string_view page_text, std::string_view separator,
                              TextLines& rows_out) {
   RegexEngine engine;
 

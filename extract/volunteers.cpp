@@ -69,25 +69,11 @@ bool FindHeadedVolunteers(std::string_view page, TextLines& names) {
 
 }  // namespace
 
-bool ExtractVolunteers(TextLines& lines) {
-  return ExtractVolunteers(WordsOfLanguage("en"), lines);
+bool ExtractVolunteers(std::string_view page, TextLines& names) {
+  return ExtractVolunteers(page, WordsOfLanguage("en"), names);
 }
 
-bool ExtractVolunteers(const PageWords& words, TextLines& lines) {
-  const std::string page = LinesText(lines);
-  TextLines names;
-  if (!ExtractVolunteersFromText(page, words, names)) {
-    return false;
-  }
-  lines = std::move(names);
-  return true;
-}
-
-bool ExtractVolunteersFromText(std::string_view page, TextLines& names) {
-  return ExtractVolunteersFromText(page, WordsOfLanguage("en"), names);
-}
-
-bool ExtractVolunteersFromText(std::string_view page, const PageWords& words, TextLines& names) {
+bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names) {
   names.clear();
   if (FindVolunteerRows(page, names)) {
     return true;

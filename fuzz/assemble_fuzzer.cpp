@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/assemble.h"
+#include "report/assemble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quorvel::Context context = quorvel::Context::object();

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "extract/assemble.h"
+#include "report/assemble.h"
 #include "output/templates.h"
 #include "report/context.h"
 #include "util/new_file.h"

@@ -2,17 +2,15 @@
 // which lists of names enter it, keeping "count" and "ready?" current.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "util/context_tree.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
-
-using Context = nlohmann::ordered_json;
 
 // Stores `value` under `member` of `object`, removing it first, so that an
 // updated member moves to the end.

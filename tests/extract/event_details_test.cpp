@@ -12,9 +12,7 @@ constexpr char kHeading[] =
     "<h3><span class=\"format-date\">16/08/2025</span><span>|</span><span>#123</span></h3>\n";
 
 bool Extract(const std::string& page, Context& context, std::string& message) {
-  TextLines lines;
-  SetLinesFromText(lines, page);
-  return ExtractEventDetails(lines, context, message);
+  return ExtractEventDetails(NormaliseLineEnds(page), context, message);
 }
 
 TEST(ExtractEventDetails, StoresTheDetailsInOrder) {

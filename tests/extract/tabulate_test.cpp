@@ -9,8 +9,7 @@ namespace {
 
 TextLines Tabulate(const std::string& page, std::string_view separator = "\t") {
   TextLines lines;
-  SetLinesFromText(lines, page);
-  TabulateResults(lines, separator);
+  TabulateResults(NormaliseLineEnds(page), separator, lines);
   return lines;
 }
 

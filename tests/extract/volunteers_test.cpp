@@ -40,8 +40,7 @@ TEST(ExtractVolunteers, NamesAfterTheThankYouSentence) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    SetLinesFromText(lines, c.page);
-    ASSERT_TRUE(ExtractVolunteers(lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
@@ -77,8 +76,7 @@ TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    SetLinesFromText(lines, c.page);
-    ASSERT_TRUE(ExtractVolunteers(lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
@@ -104,8 +102,7 @@ TEST(ExtractVolunteers, SentenceInThePageLanguage) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    SetLinesFromText(lines, c.page);
-    ASSERT_TRUE(ExtractVolunteers(c.words, lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), c.words, lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
@@ -132,8 +129,7 @@ TEST(ExtractVolunteers, LinksUnderTheHeadingWhenTheSentenceIsNotKnown) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    SetLinesFromText(lines, c.page);
-    ASSERT_TRUE(ExtractVolunteers(WordsOfLanguage("lt"), lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
@@ -151,8 +147,7 @@ TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
   };
   for (const auto& page : pages) {
     TextLines lines;
-    SetLinesFromText(lines, page);
-    EXPECT_FALSE(ExtractVolunteers(lines)) << page;
+    EXPECT_FALSE(ExtractVolunteers(NormaliseLineEnds(page), lines)) << page;
   }
 }
 

@@ -349,7 +349,7 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
 
     std::size_t juniors = 0;
     TextLines rows;
-    TabulateResultsFromText(NormaliseLineEnds(text), "\t", rows);
+    TabulateResults(NormaliseLineEnds(text), "\t", rows);
     for (const auto& row : rows) {
       std::vector<std::string> cells;
       std::stringstream cell_stream(row);
