@@ -7,7 +7,6 @@
 
 #include "output/report_job.h"
 #include "util/handy.h"
-#include "util/memory.h"
 #include "util/resources.h"
 #include "util/text_lines.h"
 
@@ -133,7 +132,6 @@ std::string DialogUnavailableLine(const TApplication& application, const std::st
 
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                std::ostream& err) {
-  KeepFreedMemoryForReuse();
   TApplication application(std::vector<std::string>(argv, argv + argc));
   const bool ok = RunCommandLine(application, out);
   int status = ok ? 0 : 1;

@@ -15,7 +15,6 @@
 
 #include "extract/assemble.h"
 #include "output/report_job.h"
-#include "util/memory.h"
 
 namespace quorvel {
 namespace {
@@ -254,8 +253,6 @@ BENCHMARK_CAPTURE(BM_RunReportJob, layout2026, Layout::k2026)
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
-  // The program does the same at start-up; the figures are those it sees.
-  quorvel::KeepFreedMemoryForReuse();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,12 +14,14 @@ namespace quorvel {
 // that fails and returns false with its message: the open error, "Failed to
 // extract event details from file.", "No participant data extracted.",
 // "Could not extract volunteers data." or "Error processing volunteers data.".
-// `message` is empty on success.
+// `message` is empty on success. A search over its limit throws
+// PatternTooComplex (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& message);
 
 // The same stages on the bytes of a page already read, taken as the file's
-// content would be (byte-order mark, any line ends). Fails only in a stage.
+// content would be (byte-order mark, any line ends). Fails only in a stage;
+// throws as above.
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
 
 }  // namespace quorvel

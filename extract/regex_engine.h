@@ -7,16 +7,28 @@
 // "^" also matches right after and "$" right before a line separator: CR, LF,
 // VT or FF, a CR LF pair counting as one (never between its CR and LF). "\s" is
 // space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
-// UTF-8 and NUL bytes are matched as they are. A search that would take too
-// many backtracking steps, or too long (a share per MiB of the subject), ends
-// as a failed match.
+// UTF-8 and NUL bytes are matched as they are.
+//
+// The work of one Exec or ReplaceAll is bounded in steps, never in time: a
+// share per byte of the subject, counting backtracking and how far repeats
+// scan ahead. A search that goes over it throws PatternTooComplex, so the
+// same subject always gives the same result, whatever the machine's load.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+
+// Thrown by a search that goes over its limit; what() is the message for the
+// user, naming the pattern: "The page is too complex to read: a search for
+// "<pattern>" went over its limit."
+class PatternTooComplex : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class RegexEngine {
  public:

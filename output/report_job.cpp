@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/assemble.h"
+#include "extract/regex_engine.h"
 #include "output/templates.h"
 #include "report/context.h"
 
@@ -307,7 +308,12 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   bool succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                                 resolved_output, message);
   if (succeeded) {
-    succeeded = AssembleReportData(resolved_input, context, message);
+    try {
+      succeeded = AssembleReportData(resolved_input, context, message);
+    } catch (const PatternTooComplex& too_complex) {
+      message = too_complex.what();
+      succeeded = false;
+    }
   }
   if (succeeded) {
     succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out);
