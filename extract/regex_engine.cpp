@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvel {
@@ -29,12 +27,14 @@ constexpr std::string_view kLineEnd = "(?:(?![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))"
 // counts the steps of a search (CountSteps).
 constexpr std::string_view kStepCallout = "(?C1)";
 
-// The work one search may do, in steps: a floor for short subjects plus a
-// share per byte of the subject. The library counts its backtracking against
-// the match limit; the callouts count how far repeats scan forward, which the
-// library does not count (a search that tries many start positions, each
-// scanning far ahead before it fails, backtracks little). A page of a
-// thousands of finishers takes under two steps per byte of either kind.
+// The work one Exec or ReplaceAll may do, in steps: a floor for short
+// subjects plus a share per byte of the subject. The library counts its
+// backtracking against its match limit (per search); the callouts count how
+// far repeats scan forward, which the library does not count (a search that
+// tries many start positions, each scanning far ahead before it fails,
+// backtracks little). The patterns of a results page take up to three steps
+// per byte, the heading's three ".*" each backtracking over the page. Memory
+// is bounded too: the interpreter's depth and heap, the JIT's stack.
 constexpr std::uint64_t kStepFloor = 1'000'000;
 constexpr std::uint64_t kStepsPerByte = 8;
 constexpr std::uint64_t kStepCeiling = 4'000'000'000;
@@ -291,69 +291,6 @@ bool JitAvailable() {
   return available;
 }
 
-// A compiled pattern: read-only once built, so engines share it.
-struct CompiledPattern {
-  std::string text;  // as the caller wrote it, for messages
-  pcre2_code* code = nullptr;
-  bool jit = false;
-  int capture_count = 0;
-
-  ~CompiledPattern() { pcre2_code_free(code); }
-};
-
-// Compiles `pattern` in the engine's modes; null when it is invalid.
-std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern) {
-  const std::string translated = TranslatePattern(pattern);
-  pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-  pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
-  int error = 0;
-  PCRE2_SIZE error_offset = 0;
-  pcre2_code* code = pcre2_compile(
-      reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error,
-      &error_offset, compile_context);
-  pcre2_compile_context_free(compile_context);
-  if (code == nullptr) {
-    return nullptr;
-  }
-  auto compiled = std::make_shared<CompiledPattern>();
-  compiled->text = pattern;
-  compiled->code = code;
-  std::uint32_t captures = 0;
-  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
-  compiled->capture_count = static_cast<int>(captures);
-  compiled->jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-  return compiled;
-}
-
-// The patterns compiled on this thread, by their text. Extraction uses a few
-// dozen fixed patterns, many of them once per results row; compiling (and
-// JIT-compiling) each only once keeps a row cheap. The cache is emptied when
-// it grows past a bound, so arbitrary patterns cannot make it grow for ever.
-constexpr std::size_t kCacheBound = 256;
-
-std::shared_ptr<const CompiledPattern> CachedCompile(std::string_view pattern) {
-  // Looked up by the pattern's text without copying it.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>()(text);
-    }
-  };
-  thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>, Hash,
-                                  std::equal_to<>>
-      cache;
-  if (const auto found = cache.find(pattern); found != cache.end()) {
-    return found->second;
-  }
-  auto compiled = Compile(pattern);
-  if (cache.size() >= kCacheBound) {
-    cache.clear();
-  }
-  cache.emplace(std::string(pattern), compiled);
-  return compiled;
-}
-
 // The JIT stack of this thread; engines on one thread never match at once.
 pcre2_jit_stack* ThreadJitStack() {
   struct Holder {
@@ -365,7 +302,8 @@ pcre2_jit_stack* ThreadJitStack() {
 }
 
 // The steps left to the searches of one Exec or ReplaceAll, and how far the
-// current match attempt has reached. Attempts start further on each time.
+// current match attempt has reached. Each attempt starts further on than the
+// one before, so a new start marks a new attempt.
 struct StepBudget {
   std::uint64_t left = 0;
   std::size_t attempt = std::string_view::npos;  // where the attempt started
@@ -395,7 +333,10 @@ int CountSteps(pcre2_callout_block* block, void* data) {
 }  // namespace
 
 struct RegexEngine::Impl {
-  std::shared_ptr<const CompiledPattern> pattern;
+  std::string pattern;  // as the caller wrote it, for the message
+  pcre2_code* code = nullptr;
+  bool jit = false;
+  int capture_count = 0;
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
   StepBudget budget;
@@ -422,9 +363,34 @@ struct RegexEngine::Impl {
   void Clear() {
     pcre2_match_data_free(match_data);
     match_data = nullptr;
-    pattern.reset();
+    pcre2_code_free(code);
+    code = nullptr;
     group_count = -1;
     groups.clear();
+  }
+
+  // Compiles `text` in the engine's modes; false when it is invalid.
+  bool Compile(std::string_view text) {
+    Clear();
+    pattern = text;
+    const std::string translated = TranslatePattern(text);
+    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                         PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP,
+                         &error, &error_offset, compile_context);
+    pcre2_compile_context_free(compile_context);
+    if (code == nullptr) {
+      return false;
+    }
+    std::uint32_t captures = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    capture_count = static_cast<int>(captures);
+    jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    match_data = pcre2_match_data_create_from_pattern(code, nullptr);
+    return true;
   }
 
   // Sets the limits of the searches on `text`: the steps, and the library's
@@ -442,17 +408,14 @@ struct RegexEngine::Impl {
   bool Match(std::string_view text, std::size_t offset) {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
     const int rc =
-        pattern->jit
-            ? pcre2_jit_match(pattern->code, bytes, text.size(), offset, 0, match_data,
-                              match_context)
-            : pcre2_match(pattern->code, bytes, text.size(), offset, 0, match_data,
-                          match_context);
+        jit ? pcre2_jit_match(code, bytes, text.size(), offset, 0, match_data, match_context)
+            : pcre2_match(code, bytes, text.size(), offset, 0, match_data, match_context);
     if (rc == PCRE2_ERROR_NOMATCH) {
       return false;
     }
     if (rc < 0) {
-      throw PatternTooComplex("The page is too complex to read: a search for \"" +
-                              pattern->text + "\" went over its limit.");
+      throw PatternTooComplex("The page is too complex to read: a search for \"" + pattern +
+                              "\" went over its limit.");
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
     match_start = ovector[0];
@@ -465,19 +428,11 @@ RegexEngine::RegexEngine() : impl_(std::make_unique<Impl>()) {}
 
 RegexEngine::~RegexEngine() = default;
 
-bool RegexEngine::SetPattern(std::string_view pattern) {
-  impl_->Clear();
-  impl_->pattern = CachedCompile(pattern);
-  if (impl_->pattern == nullptr) {
-    return false;
-  }
-  impl_->match_data = pcre2_match_data_create_from_pattern(impl_->pattern->code, nullptr);
-  return true;
-}
+bool RegexEngine::SetPattern(std::string_view pattern) { return impl_->Compile(pattern); }
 
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
-  if (subject.empty() || impl_->pattern == nullptr) {
+  if (subject.empty() || impl_->code == nullptr) {
     return false;
   }
   impl_->Begin(subject);
@@ -486,7 +441,7 @@ bool RegexEngine::Exec(std::string_view subject) {
   }
   // The groups are copied now: the subject need not outlive the call. Their
   // strings are kept from match to match, with the room they had.
-  const int count = impl_->pattern->capture_count;
+  const int count = impl_->capture_count;
   impl_->groups.resize(count);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->match_data);
   for (int n = 1; n <= count; ++n) {
@@ -524,7 +479,7 @@ std::string RegexEngine::ReplaceAll(std::string_view subject, std::string_view r
 void RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacement,
                              std::string& out) {
   out.clear();
-  if (subject.empty() || impl_->pattern == nullptr) {
+  if (subject.empty() || impl_->code == nullptr) {
     out.assign(subject);
     return;
   }
@@ -535,7 +490,10 @@ void RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacem
     const std::size_t start = impl_->match_start;
     const std::size_t end = impl_->match_end;
     if (out.capacity() < subject.size()) {
-      out.reserve(subject.size());
+      // Room for a result somewhat longer than the subject (">" becoming
+      // ">" LF, for one): a result that outgrew its room would be copied
+      // whole into fresh memory, and room never written takes none.
+      out.reserve(subject.size() + subject.size() / 4);
     }
     out.append(subject, copied, start - copied);
     out += replacement;
