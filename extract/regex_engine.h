@@ -41,7 +41,9 @@ class RegexEngine {
   bool SetPattern(std::string_view pattern);
 
   // True when the pattern matches somewhere in `subject`; the first start
-  // position that yields a match wins. An empty subject never matches.
+  // position that yields a match wins. An empty subject never matches. Throws
+  // PatternTooComplex when the search goes over its limit (the last match is
+  // then gone, as after a failed Exec).
   bool Exec(std::string_view subject);
 
   // -1 after a failed Exec, otherwise the number of capturing groups.
@@ -57,12 +59,13 @@ class RegexEngine {
 
   // `subject` with every match replaced by `replacement`, taken literally.
   // Each search resumes where the previous match ended (one character further
-  // after an empty match); anchors see the whole subject.
+  // after an empty match); anchors see the whole subject. All the searches
+  // share one limit; over it, PatternTooComplex is thrown.
   std::string ReplaceAll(std::string_view subject, std::string_view replacement);
 
   // The same, put in `out`, whose room is reused (a chain of replacements
   // over a large text can pass two strings back and forth). `out` must not
-  // hold `subject`.
+  // hold `subject`; after a throw it holds a part of the result only.
   void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
 
  private:
