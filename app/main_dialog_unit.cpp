@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "output/report_job.h"
-#include "util/memory.h"
+#include "util/handy.h"
 #include "util/new_file.h"
 #include "util/resources.h"
 #include "util/text_lines.h"
@@ -141,7 +141,6 @@ std::string DialogUnavailableLine(const TApplication& application, const std::st
 
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                std::ostream& err) {
-  KeepFreedMemoryForReuse();
   TApplication application(std::vector<std::string>(argv, argv + argc));
   bool ok = false;
   try {

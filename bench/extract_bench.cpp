@@ -15,7 +15,6 @@
 
 #include "report/assemble.h"
 #include "output/report_job.h"
-#include "util/memory.h"
 
 namespace quorvel {
 namespace {
@@ -191,14 +190,23 @@ void BM_AssembleReportData(benchmark::State& state, Layout layout) {
                      std::to_string(finishers) + ".html");
   const std::string page = Page(layout, finishers);
   std::ofstream(path, std::ios::binary) << page;
-  for (auto _ : state) {
+  const auto assemble = [&] {
     Context context = Context::object();
     std::string message;
     if (!AssembleReportData(path, context, message) || context["participants"] != finishers) {
       state.SkipWithError(message.empty() ? "wrong participant count" : message.c_str());
-      break;
+      return false;
     }
     benchmark::DoNotOptimize(context);
+    return true;
+  };
+  // Once before timing: the first run's page faults are the system's cost of
+  // fresh memory, not the extraction's.
+  assemble();
+  for (auto _ : state) {
+    if (!assemble()) {
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
   state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
@@ -220,16 +228,28 @@ void BM_RunReportJob(benchmark::State& state, Layout layout) {
   ::setenv("PATH", (folder / "no-programs").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   std::ostringstream progress;
-  for (auto _ : state) {
+  const auto run_job = [&] {
     std::string message;
     if (!RunReportJob(page_path.string(), "", output.string() + "/", message, {false, &progress})) {
       state.SkipWithError(message.c_str());
-      break;
+      return false;
     }
-    state.PauseTiming();
+    return true;
+  };
+  const auto clear_output = [&] {
     std::filesystem::remove_all(output);
     std::filesystem::create_directories(output);
     progress.str("");
+  };
+  // Once before timing, as above.
+  run_job();
+  clear_output();
+  for (auto _ : state) {
+    if (!run_job()) {
+      break;
+    }
+    state.PauseTiming();
+    clear_output();
     state.ResumeTiming();
   }
   ::setenv("PATH", saved_path.c_str(), 1);
@@ -245,17 +265,19 @@ BENCHMARK_CAPTURE(BM_AssembleReportData, layout2026, Layout::k2026)
     ->Arg(2500)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RunReportJob, older, Layout::kOlder)->Arg(2500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunReportJob, older, Layout::kOlder)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunReportJob, layout2026, Layout::k2026)
     ->Arg(2500)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
-  // The program does the same at start-up; the figures are those it sees.
-  quorvel::KeepFreedMemoryForReuse();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

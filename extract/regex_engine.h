@@ -7,16 +7,28 @@
 // "^" also matches right after and "$" right before a line separator: CR, LF,
 // VT or FF, a CR LF pair counting as one (never between its CR and LF). "\s" is
 // space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
-// UTF-8 and NUL bytes are matched as they are. A search that would take too
-// many backtracking steps, or too long (a share per MiB of the subject), ends
-// as a failed match.
+// UTF-8 and NUL bytes are matched as they are.
+//
+// The work of one Exec or ReplaceAll is bounded in steps, never in time: a
+// share per byte of the subject, counting backtracking and how far repeats
+// scan ahead. A search that goes over it throws PatternTooComplex, so the
+// same subject always gives the same result, whatever the machine's load.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+
+// Thrown by a search that goes over its limit; what() is the message for the
+// user, naming the pattern: "The page is too complex to read: a search for
+// "<pattern>" went over its limit."
+class PatternTooComplex : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class RegexEngine {
  public:
@@ -29,7 +41,9 @@ class RegexEngine {
   bool SetPattern(std::string_view pattern);
 
   // True when the pattern matches somewhere in `subject`; the first start
-  // position that yields a match wins. An empty subject never matches.
+  // position that yields a match wins. An empty subject never matches. Throws
+  // PatternTooComplex when the search goes over its limit (the last match is
+  // then gone, as after a failed Exec).
   bool Exec(std::string_view subject);
 
   // -1 after a failed Exec, otherwise the number of capturing groups.
@@ -45,12 +59,13 @@ class RegexEngine {
 
   // `subject` with every match replaced by `replacement`, taken literally.
   // Each search resumes where the previous match ended (one character further
-  // after an empty match); anchors see the whole subject.
+  // after an empty match); anchors see the whole subject. All the searches
+  // share one limit; over it, PatternTooComplex is thrown.
   std::string ReplaceAll(std::string_view subject, std::string_view replacement);
 
   // The same, put in `out`, whose room is reused (a chain of replacements
   // over a large text can pass two strings back and forth). `out` must not
-  // hold `subject`.
+  // hold `subject`; after a throw it holds a part of the result only.
   void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
 
  private:

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "extract/regex_engine.h"
 #include "report/assemble.h"
 #include "output/templates.h"
 #include "report/context.h"
@@ -350,6 +351,11 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
     // being written is removed.
     succeeded = false;
     message = kOutOfMemory;
+  } catch (const PatternTooComplex& too_complex) {
+    // A hostile page: a search went over its limit, and the job ends with
+    // what was too complex rather than with rows silently left out.
+    succeeded = false;
+    message = too_complex.what();
   }
   if (options.debug) {
     // Page texts are stored as found; bytes that are no UTF-8 print as U+FFFD

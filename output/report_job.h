@@ -19,8 +19,9 @@ struct JobOptions {
 
 // Resolves the inputs, fills a fresh context from the page and renders and
 // writes every template. On success `message` lists the written HTML paths,
-// each followed by LF; on failure it is the failing step's message, or
-// kOutOfMemory when memory ran out (the one error the job catches). With
+// each followed by LF; on failure it is the failing step's message, that of
+// a search over its limit (PatternTooComplex) on a hostile page, or
+// kOutOfMemory when memory ran out. With
 // `options.debug` the context is printed as indented JSON whatever happened
 // ("{}" when the job failed before reading the page).
 bool RunReportJob(const std::string& input, const std::string& template_selector,

@@ -16,14 +16,16 @@ namespace quorvel {
 // "Could not extract volunteers data." or "Error processing volunteers data.".
 // `message` is empty on success. The page is read in its own language (see
 // DetectPageLanguage), whose code goes to `language` once the event details
-// are found.
+// are found. A search over its limit throws PatternTooComplex
+// (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& language, std::string& message);
 bool AssembleReportData(const std::filesystem::path& path, Context& context,
                         std::string& message);
 
 // The same stages on the bytes of a page already read, taken as the file's
-// content would be (byte-order mark, any line ends). Fails only in a stage.
+// content would be (byte-order mark, any line ends). Fails only in a stage;
+// throws as above.
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
 
 }  // namespace quorvel

@@ -62,6 +62,12 @@ TEST(RegexEngine, ExecFollowsTheModes) {
       {"NUL bytes are plain bytes", "a(\\x00)b", "za\0b"s, true, "\0"s},
       {"invalid UTF-8 is matched byte by byte", "a(.)b", "a\xFF" "b", true, "\xFF"},
       {"a group that took no part is empty", "(x)?(y)", "y", true, ""},
+      {"lazy * takes the fewest", "a(b*?)b", "abbb", true, ""},
+      {"possessive + gives nothing back", "(a++)a", "aaa", false, ""},
+      {"{2,} repeats without bound", "(a{2,})", "baaaa", true, "aaaa"},
+      {"lazy {2,}? takes two", "(a{2,}?)", "aaaa", true, "aa"},
+      {"a repeated group", "((?:ab)+)c", "xababc", true, "abab"},
+      {"a quoted star is literal", "(\\Q*\\E+)", "a**", true, "**"},
   };
   RegexEngine engine;
   for (const auto& c : cases) {
@@ -88,7 +94,7 @@ TEST(RegexEngine, GroupCountIsMinusOneAfterAFailedExec) {
 
 TEST(RegexEngine, MatchStartTellsWhereTheMatchBegan) {
   struct Case {
-    const char* pattern;  // each way of matching: the library's, native, ".*" solved natively
+    const char* pattern;
     const char* subject;
     std::size_t start;
   } cases[] = {
@@ -163,28 +169,46 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
   }
 }
 
-TEST(RegexEngine, RunawayBacktrackingEndsAsAFailedMatch) {
+// A search over its limit throws, and the message names the pattern: the
+// same subject always ends the same way, however long the search took.
+TEST(RegexEngine, RunawaySearchesThrow) {
+  // Each line start scans the whole blank run before it fails: few
+  // backtracking steps, but work that grows with the square of the run.
+  std::string blank_lines;
+  for (int i = 0; i < 1'000'000; ++i) {
+    blank_lines += " \n";
+  }
+  blank_lines += "x\n<";
+  const struct {
+    const char* pattern;
+    std::string subject;
+  } cases[] = {
+      {"(a+)+b", std::string(64, 'a') + "cb"},
+      {"(?m)^\\s*<", blank_lines},
+  };
   RegexEngine engine;
-  ASSERT_TRUE(engine.SetPattern("(a+)+b"));
-  const std::string subject(64, 'a');
-  EXPECT_FALSE(engine.Exec(subject));
-  EXPECT_EQ(engine.GroupCount(), -1);
-  EXPECT_EQ(engine.ReplaceAll(subject, "x"), subject);
+  for (const auto& c : cases) {
+    const std::string message = std::string("The page is too complex to read: a search for \"") +
+                                c.pattern + "\" went over its limit.";
+    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.pattern;
+    try {
+      engine.Exec(c.subject);
+      ADD_FAILURE() << "Exec ended without throwing: " << c.pattern;
+    } catch (const PatternTooComplex& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+    EXPECT_EQ(engine.GroupCount(), -1) << c.pattern;
+    EXPECT_THROW(engine.ReplaceAll(c.subject, "x"), PatternTooComplex) << c.pattern;
+  }
+  // Short subjects still match.
+  ASSERT_TRUE(engine.SetPattern("(?m)^\\s*<"));
+  EXPECT_TRUE(engine.Exec("x\n <"));
 }
 
-TEST(RegexEngine, RunawayScanningFromEveryStartEndsAsAFailedMatch) {
-  // Each line start scans the whole blank run before it fails: too long a
-  // search ends without the match at the last line.
-  std::string subject;
-  for (int i = 0; i < 5'000'000; ++i) {
-    subject += " \n";
-  }
-  subject += "x\n<";
+TEST(RegexEngine, LongSearchesWithoutAMatchEndAsAFailedMatch) {
   RegexEngine engine;
-  ASSERT_TRUE(engine.SetPattern("(?m)^\\s*<"));
-  EXPECT_FALSE(engine.Exec(subject));
-  EXPECT_EQ(engine.ReplaceAll(subject, "<"), subject);
-  EXPECT_TRUE(engine.Exec("x\n <"));
+  ASSERT_TRUE(engine.SetPattern("<[^>]*>"));
+  EXPECT_FALSE(engine.Exec(std::string(4 << 20, '<')));
 }
 
 TEST(RegexEngine, LastMarkerOfALargeSubjectIsFound) {
@@ -200,59 +224,6 @@ TEST(RegexEngine, LastMarkerOfALargeSubjectIsFound) {
   EXPECT_EQ(engine.Group(1), "Riverside parkrun");
   EXPECT_EQ(engine.Group(2), "01/02/2025");
   EXPECT_EQ(engine.Group(3), "123");
-}
-
-// A pattern that begins with a greedy ".*" is searched from the end of the
-// subject for its last match. The same pattern with an empty group in front
-// of the ".*" means the same and takes the library's own search: both must
-// agree on every subject.
-TEST(RegexEngine, LeadingDotStarFindsWhatBacktrackingFinds) {
-  const std::string patterns[] = {
-      "(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*<span>#(\\d+)",
-      ".*shortlink[^=]+=.(http[^\\?\"'<>\\s]+)",
-      ".*mailto:([^\"'<>\\s]+)",
-      "(?i).*volunteers who made this event happen: (.+?)</p>",
-      "(?i).*ab?(c+)",
-      "(?s).*(?<=x)(y)",
-      "(?m).*(x)$",
-      ".*(a)(b)?",
-  };
-  const std::string subjects[] = {
-      "",
-      "no marker at all",
-      "<h1>A parkrun</h1><span class=\"format-date\">1/2</span><span>#12</span>",
-      "<H1>One</H1><SPAN CLASS=\"FORMAT-DATE\">d1</SPAN><h1>Two</h1>x<span>#7</span>\n"
-      "<h1>Th<b>ree</b></h1><span class=\"format-date\">d2</span>y<SPAN>#8</SPAN><span>#x",
-      "<link rel='shortlink' href='https://a.org/x/?p=1'/><link rel='shortlink' href='http://b/'>",
-      "shortlink=xhttp",
-      "mailto:first@x.com\"mailto:second@y.com?subject=Hi\">mailto:",
-      "Volunteers who made this event happen: Ann</p> and VOLUNTEERS WHO MADE THIS EVENT "
-      "HAPPEN: Bob,\nCy</p>volunteers who made this event happen: Dee",
-      "volunteers who made this event happen: </p>Eve</p>",
-      "abcc aCC ABc AC ab",
-      "xyxxy yx",
-      "x\nax\r\nbx",
-      "a",
-      "aab",
-      "ba",
-  };
-  RegexEngine fast;
-  RegexEngine plain;
-  for (const auto& pattern : patterns) {
-    const std::size_t dot_star = pattern.find(".*");
-    std::string plain_pattern = pattern;
-    plain_pattern.insert(dot_star, "(?:)");
-    ASSERT_TRUE(fast.SetPattern(pattern)) << pattern;
-    ASSERT_TRUE(plain.SetPattern(plain_pattern)) << plain_pattern;
-    for (const auto& subject : subjects) {
-      const bool matches = plain.Exec(subject);
-      EXPECT_EQ(fast.Exec(subject), matches) << pattern << " on " << subject;
-      EXPECT_EQ(fast.GroupCount(), plain.GroupCount()) << pattern << " on " << subject;
-      for (int n = 1; n <= plain.GroupCount(); ++n) {
-        EXPECT_EQ(fast.Group(n), plain.Group(n)) << pattern << " group " << n << " on " << subject;
-      }
-    }
-  }
 }
 
 }  // namespace

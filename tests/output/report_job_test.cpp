@@ -361,6 +361,15 @@ TEST_F(RunReportJobTest, RendersEveryTemplateOfTheTemplatesFolder) {
 TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
   const std::string empty_page = dir_.Write("pages/empty.html", "").string();
   const std::string bad_template = dir_.Write("bad.html", "{{#pb.ready?}}").string();
+  // Blank lines in a table: each line start scans all the blank lines after
+  // it, which goes over the search's limit.
+  std::string blank_lines;
+  for (int i = 0; i < 200'000; ++i) {
+    blank_lines += " \n";
+  }
+  const std::string hostile_page =
+      dir_.Write("hostile.html", testing::ReadFile(page_) + "<table>" + blank_lines + "x<b></table>")
+          .string();
   const struct {
     const char* name;
     std::string input;
@@ -373,6 +382,8 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
       {"output", page_, "", root_ + "/none/r.html",
        "Output folder does not exist: " + root_ + "/none"},
       {"page", empty_page, "", "", "Failed to extract event details from file."},
+      {"hostile page", hostile_page, "", "",
+       "The page is too complex to read: a search for \"(?m)^\\s*<\" went over its limit."},
   };
   for (const auto& c : cases) {
     std::ostringstream out;

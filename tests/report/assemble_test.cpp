@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extract/page_language.h"
+#include "extract/regex_engine.h"
 #include "extract/row_fields.h"
 #include "extract/tabulate.h"
 #include "test_support.h"
@@ -171,8 +172,8 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   EXPECT_TRUE(context.empty());
 }
 
-// Hostile input ends with a context or one of the messages, never a crash or
-// a hang.
+// Hostile input ends with a context, one of the messages or that of a search
+// over its limit, never a crash or a hang.
 TEST(AssembleReportData, SurvivesHostileInput) {
   constexpr std::size_t kLarge = 20'000'000;
   std::mt19937 random(7);
@@ -190,10 +191,14 @@ TEST(AssembleReportData, SurvivesHostileInput) {
     nested += "<table><tr><td>";
   }
   const std::string head_and_table = std::string(kHead) + kTable;
+  const auto too_complex = [](std::string_view pattern) {
+    return "The page is too complex to read: a search for \"" + std::string(pattern) +
+           "\" went over its limit.";
+  };
   struct Case {
     const char* name;
     std::string page;
-    const char* message;  // "" for success
+    std::string message;  // "" for success
   } cases[] = {
       {"binary noise", noise, kNoHeading},
       {"invalid UTF-8 and NUL bytes in names",
@@ -201,10 +206,12 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        ""},
       {"UTF-16 with a byte-order mark", utf16, ""},
       {"repeated heading starts", Repeated("<h1>", kLarge), kNoHeading},
-      // Each later heading would send a backtracking search to the end of the
-      // page and back; the event's heading is still found, once.
+      // Each later heading sends a backtracking search to the end of the page
+      // and back.
       {"repeated headings after the event's heading",
-       std::string(kHead) + Repeated("<h1>a</h1>", kLarge), kNoRows},
+       std::string(kHead) + Repeated("<h1>a</h1>", kLarge),
+       too_complex("(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*"
+                   "<span>#(\\d+)")},
       {"repeated table starts", std::string(kHead) + Repeated("<table", kLarge), kNoRows},
       {"repeated row starts",
        std::string(kHead) + "<table>" + Repeated("<tr ", kLarge) + "</table>" + kVolunteers,
@@ -212,26 +219,32 @@ TEST(AssembleReportData, SurvivesHostileInput) {
       {"repeated cell starts", std::string(kHead) + "<table><tr>" + Repeated("<td", kLarge),
        kNoRows},
       {"blank lines in a table",
-       std::string(kHead) + "<table>" + Repeated(" \n", kLarge) + "</table>", kNoRows},
+       std::string(kHead) + "<table>" + Repeated(" \n", kLarge) + "</table>",
+       too_complex("(?m)^\\s*<")},
       {"repeated row ends in a table",
        std::string(kHead) + "<table>" + Repeated("</tr>", kLarge) + "x</table>", kNoRows},
       {"repeated volunteer sentences",
        head_and_table + Repeated("volunteers who made this event happen: ", kLarge),
-       kNoVolunteers},
+       too_complex("(?i).*volunteers who made this event happen: (.+?)</p>")},
       {"repeated volunteers headings whose paragraphs never end",
        head_and_table +
            Repeated("<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\"><a>", kLarge),
-       kNoVolunteers},
+       too_complex("(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>")},
       {"repeated volunteer rows without an end",
        head_and_table + Repeated("<tr class=\"Volunteers-table-row\" data-name=\"", kLarge),
-       kNoVolunteers},
+       too_complex("(?i)(<tr\\s[^>]*>)")},
       {"deeply nested tables", std::string(kHead) + nested + kVolunteers, kNoRows},
   };
   for (const auto& c : cases) {
     Context context = Context::object();
     std::string message;
-    const bool done = AssembleReportDataFromText(c.page, context, message);
-    EXPECT_EQ(done, *c.message == '\0') << c.name;
+    bool done = false;
+    try {
+      done = AssembleReportDataFromText(c.page, context, message);
+    } catch (const PatternTooComplex& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(done, c.message.empty()) << c.name;
     EXPECT_EQ(message, c.message) << c.name;
   }
 }
