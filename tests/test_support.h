@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -24,6 +25,9 @@ class ScopedTempDir {
 
 // The whole content of a file, as bytes ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> FolderContent(const std::filesystem::path& folder);
 
 // The project's source folder, and the shared test data beside it
 // ("../shared" from the project root); empty when that is not there.

@@ -81,15 +81,6 @@ void ExpectAllEnd(const std::vector<pid_t>& pids, const std::string& name) {
   }
 }
 
-std::vector<std::string> FolderContent(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Starts quorvel on the bundled sample page with the environment of this
 // process, its output discarded and SIGINT and SIGTERM at their defaults.
 pid_t StartQuorvel(const fs::path& output) {
@@ -277,7 +268,7 @@ TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
     std::string why;
     EXPECT_FALSE(Convert(milliseconds(500), milliseconds(1000), why)) << c.fault;
     EXPECT_EQ(why, c.why) << c.fault;
-    EXPECT_EQ(FolderContent(out()), c.left) << c.fault;
+    EXPECT_EQ(testing::FolderContent(out()), c.left) << c.fault;
     ExpectAllEnd(WaitForPids(dir_.path() / "pids", 1), c.fault);
   }
 }
@@ -338,7 +329,7 @@ TEST_F(ConvertToDocxTest, ParallelRunsEachGetTheirDocument) {
     const int status = WaitStatus(run);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  EXPECT_EQ(FolderContent(out()),
+  EXPECT_EQ(testing::FolderContent(out()),
             (std::vector<std::string>{"report-1.docx", "report-1.html", "report-2.docx",
                                       "report-2.html", "report-3.docx", "report-3.html",
                                       "report-4.docx", "report-4.html"}));
@@ -368,7 +359,7 @@ TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
     const int status = WaitStatus(run);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << " " << status;
     ExpectAllEnd(converters, name);
-    EXPECT_EQ(FolderContent(out()), c.left) << name;
+    EXPECT_EQ(testing::FolderContent(out()), c.left) << name;
   }
 }
 

@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FolderContent(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const TextLines kLines = {"<h1>Riverside parkrun</h1>", "", "<p>caf\xC3\xA9 &amp; tea</p>"};
 const char kText[] = "<h1>Riverside parkrun</h1>\n\n<p>caf\xC3\xA9 &amp; tea</p>\n";
 
@@ -97,7 +88,7 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
                                         folder + "\n" + folder + "latestresults_00001.odt\n--\n");
   EXPECT_EQ(out.str(), folder + "latestresults_00001.docx done\n");
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(FolderContent(folder),
+  EXPECT_EQ(testing::FolderContent(folder),
             (std::vector<std::string>{"latestresults.html", "latestresults_00001.docx",
                                       "latestresults_00001.html"}));
 }
@@ -134,7 +125,7 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
     EXPECT_EQ(message, draft) << c.fault;
     EXPECT_EQ(out.str(), "") << c.fault;
     EXPECT_EQ(err.str(), draft + ": no .docx was made (" + c.why + ")\n") << c.fault;
-    EXPECT_EQ(FolderContent(dir.path()), c.left) << c.fault;
+    EXPECT_EQ(testing::FolderContent(dir.path()), c.left) << c.fault;
   }
 
   // A converter whose interpreter is missing cannot be started.
@@ -255,7 +246,7 @@ TEST(WriteReport, ConvertsWithTheRealOfficeSuite) {
   const auto docx = dir.path() / "latestresults.docx";
   EXPECT_EQ(out.str(), docx.string() + " done\n");
   EXPECT_EQ(testing::ReadFile(docx).substr(0, 2), "PK");
-  EXPECT_EQ(FolderContent(dir.path()),
+  EXPECT_EQ(testing::FolderContent(dir.path()),
             (std::vector<std::string>{"latestresults.docx", "latestresults.html"}));
 }
 

@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FolderContent(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(WriteNewTextFile, WritesUtf8WithLfAfterEveryLine) {
   testing::ScopedTempDir dir;
   const auto wanted = (dir.path() / "out.html").string();
@@ -77,7 +68,7 @@ TEST(WriteNewTextFile, NeverWritesThroughALink) {
       dir.Write("target", "earlier");
     }
     fs::create_symlink(target, dir.path() / "report.html");
-    const auto before = FolderContent(dir.path());
+    const auto before = testing::FolderContent(dir.path());
 
     std::string name;
     std::string message;
@@ -93,7 +84,7 @@ TEST(WriteNewTextFile, NeverWritesThroughALink) {
     auto expected = before;
     expected.push_back("report_00001.html");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FolderContent(dir.path()), expected) << c.name;
+    EXPECT_EQ(testing::FolderContent(dir.path()), expected) << c.name;
   }
 }
 
