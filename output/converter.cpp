@@ -17,6 +17,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "util/handy.h"
+
 namespace quorvel {
 namespace {
 
@@ -226,12 +228,6 @@ TTurn TakeTurn(int lock, milliseconds limit) {
     poll(&watched, 1, static_cast<int>(kPollInterval.count()));
   }
   return TTurn::kTaken;
-}
-
-// Treats errors of the file system as "no file there".
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
 }
 
 void RemoveFile(const std::string& path) {

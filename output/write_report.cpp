@@ -1,20 +1,11 @@
 #include "output/write_report.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "output/converter.h"
 #include "util/handy.h"
 #include "util/new_file.h"
 
 namespace quorvel {
 namespace {
-
-// Treats errors of the file system as "no file there".
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
 
 // The folder part of `path` with its trailing "/", as soffice's --outdir.
 std::string OutputFolder(const std::string& path) {

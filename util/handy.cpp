@@ -27,6 +27,11 @@ bool FileNameTaken(const std::string& name) {
   return lstat(name.c_str(), &info) == 0;
 }
 
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
 std::string NumberedFileName(std::string_view wanted, unsigned number) {
   if (number == 0) {
     return std::string(wanted);

@@ -33,6 +33,10 @@ std::string ChangeFileExtension(std::string_view path, std::string_view extensio
 // dangling or not. Errors of the file system count as "nothing there".
 bool FileNameTaken(const std::string& name);
 
+// Whether a file or a folder exists at `path`, links followed. Errors of the
+// file system count as "no file there".
+bool FileExists(const std::string& path);
+
 // The `number`th name of the sequence numbering: `wanted` itself for 0,
 // otherwise `wanted` with "_" and the number in at least five digits before
 // its extension ("report_00001.html", "plain_00002").
