@@ -343,7 +343,8 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
     }
     if (succeeded) {
       succeeded =
-          RenderTemplates(templates, resolved_output, context, language, message, *options.out);
+          RenderTemplates(templates, resolved_output, context, language, message,
+                                  *options.out, options.drafts);
     }
   } catch (const std::bad_alloc&) {
     // A huge page or template can take more memory than the system gives;

@@ -4,7 +4,9 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "output/write_report.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -15,6 +17,8 @@ inline constexpr char kOutOfMemory[] = "Out of memory: the report could not be f
 struct JobOptions {
   bool debug = false;              // print the context as JSON when the job ends
   std::ostream* out = &std::cout;  // progress lines and the debug JSON
+  // When given, receives each written draft's outcome, .docx included.
+  std::vector<DraftOutcome>* drafts = nullptr;
 };
 
 // Resolves the inputs, fills a fresh context from the page and renders and

@@ -47,13 +47,14 @@ bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& 
 }
 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, std::string& message, std::ostream& out) {
-  return RenderTemplates(templates, output_path, context, "", message, out);
+                     const Context& context, std::string& message, std::ostream& out,
+                     std::vector<DraftOutcome>* outcomes) {
+  return RenderTemplates(templates, output_path, context, "", message, out, outcomes);
 }
 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, std::string_view language, std::string& message,
-                     std::ostream& out) {
+                     std::ostream& out, std::vector<DraftOutcome>* outcomes) {
   message.clear();
   if (templates.empty()) {
     return false;
@@ -72,8 +73,12 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
     }
     TextLines report_lines;
     SetLinesFromText(report_lines, rendered);
-    if (!WriteReport(report_lines, output_path, message, out)) {
+    DraftOutcome outcome;
+    if (!WriteReport(report_lines, output_path, message, out, std::cerr, &outcome)) {
       return false;
+    }
+    if (outcomes != nullptr) {
+      outcomes->push_back(std::move(outcome));
     }
     written_paths += message + '\n';
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/write_report.h"
 #include "report/context.h"
 #include "util/text_lines.h"
 
@@ -29,12 +30,13 @@ std::string BuiltInTemplateName(std::string_view language);
 // draft through WriteReport. On success `message` holds the written paths,
 // each followed by LF; otherwise the first failure's message ("Template " and
 // the renderer's error, or WriteReport's message). The built-in template is
-// the one of `language`, the page's, or the English one without it.
+// the one of `language`, the page's, or the English one without it. Each
+// written draft's outcome is added to `outcomes` when given.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, std::string_view language, std::string& message,
-                     std::ostream& out = std::cout);
+                     std::ostream& out = std::cout, std::vector<DraftOutcome>* outcomes = nullptr);
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, std::string& message,
-                     std::ostream& out = std::cout);
+                     const Context& context, std::string& message, std::ostream& out = std::cout,
+                     std::vector<DraftOutcome>* outcomes = nullptr);
 
 }  // namespace quorvel

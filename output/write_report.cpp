@@ -43,7 +43,7 @@ bool WriteDraft(const TextLines& lines, const std::string& output_path, bool con
 }  // namespace
 
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out, std::ostream& err) {
+                 std::ostream& out, std::ostream& err, DraftOutcome* outcome) {
   message.clear();
   const auto soffice = FindExecutableOnPath("soffice");
   std::string html;
@@ -55,17 +55,24 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
     return false;
   }
   message = html;
-  if (!soffice) {
-    return true;
+  DraftOutcome result{.html = html};
+  if (soffice) {
+    const auto [odt, docx] = DocumentsOf(html);
+    std::string why;
+    if (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx, kConversionStepLimit,
+                      kConversionLockLimit, why)) {
+      out << docx << " done\n";
+      result.document = DraftOutcome::Document::kMade;
+      result.docx = docx;
+    } else {
+      // The draft is the job's result: a missing document is said, not failed.
+      err << html << ": no .docx was made (" << why << ")\n";
+      result.document = DraftOutcome::Document::kFailed;
+      result.why = why;
+    }
   }
-  const auto [odt, docx] = DocumentsOf(html);
-  std::string why;
-  if (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx, kConversionStepLimit,
-                    kConversionLockLimit, why)) {
-    out << docx << " done\n";
-  } else {
-    // The draft is the job's result: a missing document is said, not failed.
-    err << html << ": no .docx was made (" << why << ")\n";
+  if (outcome != nullptr) {
+    *outcome = std::move(result);
   }
   return true;
 }

@@ -3,10 +3,25 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "util/text_lines.h"
 
 namespace quorvel {
+
+// What became of one written draft: its path, and its .docx or why it has
+// none. The dialog shows it; a batch run has printed the same on the streams.
+struct DraftOutcome {
+  enum class Document {
+    kMade,         // `docx` names the converted document
+    kFailed,       // `why` says why no .docx was made, as printed on `err`
+    kNoConverter,  // soffice is not on PATH
+  };
+  std::string html;
+  Document document = Document::kNoConverter;
+  std::string docx;
+  std::string why;
+};
 
 // Writes `lines` as `output_path` with the extension ".html", made unique
 // ("_00001" before the extension, counting up) and created as a new file
@@ -18,10 +33,11 @@ namespace quorvel {
 // When no .docx is made, one line on `err` says so and why: "<html>: no
 // .docx was made (converting to .odt: soffice ended with exit status 1)"; the
 // result stays true. ConvertToDocx tells which files are left.
-// Returns true with the HTML path in `message` once the HTML file exists;
-// false with the error's text otherwise ("Output file not created: <path>"
-// when it is missing after writing).
+// Returns true with the HTML path in `message` once the HTML file exists, and
+// fills `outcome` when given; false with the error's text otherwise ("Output
+// file not created: <path>" when it is missing after writing).
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out = std::cout, std::ostream& err = std::cerr);
+                 std::ostream& out = std::cout, std::ostream& err = std::cerr,
+                 DraftOutcome* outcome = nullptr);
 
 }  // namespace quorvel

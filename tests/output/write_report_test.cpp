@@ -79,9 +79,13 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
 
   std::string message;
   std::ostringstream out, err;
-  ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out, err));
+  DraftOutcome outcome;
+  ASSERT_TRUE(WriteReport(kLines, folder + "latestresults.html", message, out, err, &outcome));
 
   EXPECT_EQ(message, folder + "latestresults_00001.html");
+  EXPECT_EQ(outcome.html, message);
+  EXPECT_EQ(outcome.document, DraftOutcome::Document::kMade);
+  EXPECT_EQ(outcome.docx, folder + "latestresults_00001.docx");
   EXPECT_EQ(testing::ReadFile(log), "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
                                         "latestresults_00001.html\n--\n"
                                         "--convert-to\ndocx\n--outdir\n" +
@@ -119,9 +123,12 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
     testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
     std::string message;
     std::ostringstream out, err;
-    EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out, err))
+    DraftOutcome outcome;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out, err, &outcome))
         << c.fault;
     const std::string draft = (dir.path() / "report.html").string();
+    EXPECT_EQ(outcome.document, DraftOutcome::Document::kFailed) << c.fault;
+    EXPECT_EQ(outcome.why, c.why) << c.fault;
     EXPECT_EQ(message, draft) << c.fault;
     EXPECT_EQ(out.str(), "") << c.fault;
     EXPECT_EQ(err.str(), draft + ": no .docx was made (" + c.why + ")\n") << c.fault;
