@@ -139,17 +139,14 @@ bool HasContent(const std::string& path) {
 class TSpawnSettings {
  public:
   TSpawnSettings() {
-    ready_ = posix_spawn_file_actions_init(&actions_) == 0;
-    if (posix_spawnattr_init(&attributes_) != 0) {
-      posix_spawn_file_actions_destroy(&actions_);
-      ready_ = false;
-      return;
-    }
+    has_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
+    has_attributes_ = posix_spawnattr_init(&attributes_) == 0;
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGXFSZ);
     ready_ =
-        ready_ && posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+        has_actions_ && has_attributes_ &&
+        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
         posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
@@ -158,8 +155,12 @@ class TSpawnSettings {
   }
 
   ~TSpawnSettings() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
+    if (has_actions_) {
+      posix_spawn_file_actions_destroy(&actions_);
+    }
+    if (has_attributes_) {
+      posix_spawnattr_destroy(&attributes_);
+    }
   }
 
   TSpawnSettings(const TSpawnSettings&) = delete;
@@ -178,7 +179,7 @@ class TSpawnSettings {
   }
 
  private:
-  bool ready_ = false;
+  bool has_actions_ = false, has_attributes_ = false, ready_ = false;
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
 };
