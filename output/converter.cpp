@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -17,7 +18,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "util/file_descriptor.h"
 #include "util/handy.h"
+
+extern char** environ;
 
 namespace quorvel {
 namespace {
@@ -31,7 +35,12 @@ constexpr milliseconds kGracePeriod{2000};
 // How often a wait that has no descriptor to watch looks again.
 constexpr milliseconds kPollInterval{50};
 
-// While a conversion runs, SIGINT and SIGTERM are caught: the handler notes
+// The signals that end a run during a conversion only after the converter's
+// process group has ended and the incomplete document is removed: Ctrl-C,
+// kill, a closed terminal, Ctrl-\.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// While a conversion runs, the ending signals are caught: the handler notes
 // the signal and writes a byte to the wake pipe, whose reading end the
 // waiting loops watch. g_wake_read is -1 outside a conversion.
 volatile sig_atomic_t g_caught_signal = 0;
@@ -46,7 +55,7 @@ extern "C" void NoteSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// Catches SIGINT and SIGTERM for its lifetime, unless they are ignored (a run
+// Catches the ending signals for its lifetime, unless they are ignored (a run
 // under nohup keeps ignoring them); restores the earlier handling after.
 class TInterruptWatch {
  public:
@@ -55,35 +64,34 @@ class TInterruptWatch {
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
       return;
     }
+    wake_read_ = TFileDescriptor(wake[0]);
+    wake_write_ = TFileDescriptor(wake[1]);
     g_caught_signal = 0;
-    g_wake_read = wake[0];
-    g_wake_write = wake[1];
+    g_wake_read = wake_read_.Get();
+    g_wake_write = wake_write_.Get();
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocking call returns at once with EINTR.
     action.sa_flags = 0;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      sigaction(kSignals[i], nullptr, &earlier_[i]);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      sigaction(kEndingSignals[i], nullptr, &earlier_[i]);
       if (earlier_[i].sa_handler != SIG_IGN) {
-        sigaction(kSignals[i], &action, nullptr);
+        sigaction(kEndingSignals[i], &action, nullptr);
         installed_[i] = true;
       }
     }
   }
 
   ~TInterruptWatch() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       if (installed_[i]) {
-        sigaction(kSignals[i], &earlier_[i], nullptr);
+        sigaction(kEndingSignals[i], &earlier_[i], nullptr);
       }
     }
-    if (g_wake_read >= 0) {
-      close(g_wake_read);
-      close(g_wake_write);
-      g_wake_read = -1;
-      g_wake_write = -1;
-    }
+    // The handler is gone: the pipe may close.
+    g_wake_read = -1;
+    g_wake_write = -1;
   }
 
   TInterruptWatch(const TInterruptWatch&) = delete;
@@ -107,9 +115,9 @@ class TInterruptWatch {
   }
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM};
-  struct sigaction earlier_[std::size(kSignals)] {};
-  bool installed_[std::size(kSignals)] = {};
+  TFileDescriptor wake_read_, wake_write_;
+  struct sigaction earlier_[std::size(kEndingSignals)]{};
+  bool installed_[std::size(kEndingSignals)] = {};
 };
 
 // A regular file (links followed) that this process may execute.
@@ -118,23 +126,63 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Points the standard streams of the child at /dev/null. Only calls that are
-// safe between fork and exec.
-bool DiscardStandardStreams() {
-  const int null_device = open("/dev/null", O_RDWR);
-  if (null_device < 0) {
-    return false;
+// A regular file (links followed) that holds at least one byte.
+bool HasContent(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// How a program is started: in a process group of its own, so that it and
+// whatever it starts can be ended together, and a Ctrl-C at the terminal
+// reaches quorvel alone, which then ends it; its standard streams on
+// /dev/null; SIGXFSZ at its default, which quorvel ignores for itself.
+class TSpawnSettings {
+ public:
+  TSpawnSettings() {
+    has_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
+    has_attributes_ = posix_spawnattr_init(&attributes_) == 0;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    ready_ =
+        has_actions_ && has_attributes_ &&
+        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
+        posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF) == 0;
   }
-  for (int stream = 0; stream <= 2; ++stream) {
-    if (dup2(null_device, stream) < 0) {
-      return false;
+
+  ~TSpawnSettings() {
+    if (has_actions_) {
+      posix_spawn_file_actions_destroy(&actions_);
+    }
+    if (has_attributes_) {
+      posix_spawnattr_destroy(&attributes_);
     }
   }
-  if (null_device > 2) {
-    close(null_device);
+
+  TSpawnSettings(const TSpawnSettings&) = delete;
+  TSpawnSettings& operator=(const TSpawnSettings&) = delete;
+
+  // Starts `program` with `argv` and this process's environment; the child's
+  // ID, or -1 when it could not be started (posix_spawn reports a failed exec
+  // too).
+  pid_t Start(const std::string& program, const std::vector<char*>& argv) {
+    pid_t child = -1;
+    if (!ready_ ||
+        posix_spawn(&child, program.c_str(), &actions_, &attributes_, argv.data(), environ) != 0) {
+      return -1;
+    }
+    return child;
   }
-  return true;
-}
+
+ private:
+  bool has_actions_ = false, has_attributes_ = false, ready_ = false;
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
 
 // Whether `child` has ended; it is left unreaped, so that its process ID, and
 // with it the ID of its process group, cannot be taken by another process.
@@ -176,36 +224,74 @@ std::string Seconds(milliseconds duration) {
   return text;
 }
 
-// The user's folders that may hold the conversion lock, in order of choice.
-std::vector<std::filesystem::path> LockFolders() {
-  std::vector<std::filesystem::path> folders;
-  const auto add = [&folders](const char* base, const char* below) {
-    if (base != nullptr && base[0] == '/') {
-      folders.push_back(std::filesystem::path(base) / below / "quorvel");
+// A folder that may hold the conversion lock: `base`, and in it `below`
+// unless that is empty.
+struct TLockPlace {
+  std::filesystem::path base;
+  const char* below;
+};
+
+// The places for the conversion lock, in order of choice: the user's runtime
+// folder, cache folder or ~/.cache, and last a folder of the user's own in
+// /tmp, which a run without HOME and the XDG folders (cron, a service) takes.
+std::vector<TLockPlace> LockPlaces() {
+  std::vector<TLockPlace> places;
+  const auto add = [&places](const char* base, const char* below) {
+    if (base == nullptr || base[0] != '/') {
+      return;
     }
+    // Without a trailing "/", which would make opening it follow a link.
+    std::filesystem::path folder = std::filesystem::path(base) / below;
+    while (!folder.has_filename() && folder.has_relative_path()) {
+      folder = folder.parent_path();
+    }
+    places.push_back({folder, "quorvel"});
   };
   add(std::getenv("XDG_RUNTIME_DIR"), "");
   add(std::getenv("XDG_CACHE_HOME"), "");
   add(std::getenv("HOME"), ".cache");
-  return folders;
+  places.push_back({"/tmp/quorvel-" + std::to_string(geteuid()), ""});
+  return places;
 }
 
-// Opens the conversion lock file, creating it and its folder as needed;
-// -1 when no folder allows it. A link in its place is not followed.
-int OpenLockFile() {
-  for (const auto& folder : LockFolders()) {
+// Opens the folder `name` in the folder `at` (AT_FDCWD: the current one),
+// creating it with mode 0700 when it is missing. Only a folder of this user
+// that no one else may write to is used: another user could otherwise hold
+// the lock, or put their own in its place. A link at the name is not
+// followed. Holds none when the folder cannot be used.
+TFileDescriptor OpenOwnFolder(int at, const char* name) {
+  if (mkdirat(at, name, 0700) != 0 && errno != EEXIST) {
+    return {};
+  }
+  TFileDescriptor folder(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!folder.IsOpen() || fstat(folder.Get(), &info) != 0 || info.st_uid != geteuid() ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return {};
+  }
+  return folder;
+}
+
+// Opens the conversion lock file soffice.lock in the first place that allows
+// it, creating it and its folders as needed; holds none when no place does.
+TFileDescriptor OpenLockFile() {
+  for (const auto& place : LockPlaces()) {
     std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::filesystem::create_directories(place.base.parent_path(), error);
+    TFileDescriptor folder = OpenOwnFolder(AT_FDCWD, place.base.c_str());
+    if (folder.IsOpen() && place.below[0] != '\0') {
+      folder = OpenOwnFolder(folder.Get(), place.below);
+    }
+    if (!folder.IsOpen()) {
       continue;
     }
-    const auto file = folder / "soffice.lock";
-    const int lock = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock >= 0) {
+    TFileDescriptor lock(
+        openat(folder.Get(), "soffice.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (lock.IsOpen()) {
       return lock;
     }
   }
-  return -1;
+  return {};
 }
 
 enum class TTurn { kTaken, kTimeUp, kInterrupted };
@@ -233,6 +319,14 @@ TTurn TakeTurn(int lock, milliseconds limit) {
 void RemoveFile(const std::string& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
+}
+
+// The lock file that LibreOffice keeps beside a document it writes, while it
+// writes it: ".~lock.<file name>#" in the same folder.
+std::string OfficeLockFile(const std::string& document) {
+  const auto slash = document.rfind('/');
+  const auto name_at = slash == std::string::npos ? 0 : slash + 1;
+  return document.substr(0, name_at) + ".~lock." + document.substr(name_at) + "#";
 }
 
 }  // namespace
@@ -264,8 +358,6 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name) {
 bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                 milliseconds time_limit, std::string& why) {
   why = "could not be started";
-  // Everything the child needs is built before fork: between fork and exec
-  // only async-signal-safe calls are allowed.
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -274,63 +366,25 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
   }
   argv.push_back(nullptr);
 
-  // The child reports a failed exec through this pipe; a successful exec
-  // closes it unwritten.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    return false;
-  }
   const auto deadline = Clock::now() + time_limit;
-  const pid_t child = fork();
+  const pid_t child = TSpawnSettings().Start(program, argv);
   if (child < 0) {
-    close(report[0]);
-    close(report[1]);
     return false;
   }
-  if (child == 0) {
-    close(report[0]);
-    // A group of its own: it and whatever it starts can be ended together,
-    // and a Ctrl-C at the terminal reaches quorvel alone, which then ends it.
-    setpgid(0, 0);
-    int error = 0;
-    if (DiscardStandardStreams()) {
-      execv(program.c_str(), argv.data());
-    }
-    error = errno;
-    [[maybe_unused]] const auto written = write(report[1], &error, sizeof error);
-    _exit(127);
-  }
-  // Also here, so that the group exists whichever of the two runs first.
-  setpgid(child, child);
-  close(report[1]);
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = read(report[0], &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-
   // A descriptor that becomes readable when the child ends. The system call
   // is made directly: the C library's declaration lacks C linkage.
-  const int child_fd = got == 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
-  const TWaitEnd end =
-      got == 0 ? WaitForChild(child, child_fd, deadline, g_wake_read >= 0) : TWaitEnd::kEnded;
+  const TFileDescriptor child_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  const TWaitEnd end = WaitForChild(child, child_fd.Get(), deadline, g_wake_read >= 0);
   if (end != TWaitEnd::kEnded) {
     kill(-child, SIGTERM);
-    WaitForChild(child, child_fd, Clock::now() + kGracePeriod, false);
+    WaitForChild(child, child_fd.Get(), Clock::now() + kGracePeriod, false);
   }
   // The child has ended or had its time; nothing of its group outlives it.
   kill(-child, SIGKILL);
-  if (child_fd >= 0) {
-    close(child_fd);
-  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
 
-  if (got != 0) {
-    return false;
-  }
   if (end == TWaitEnd::kTimeUp) {
     why = "reached the time limit of " + Seconds(time_limit);
   } else if (end == TWaitEnd::kInterrupted) {
@@ -354,16 +408,9 @@ bool ConvertToDocx(const std::string& soffice, const std::string& folder, const 
   // soffice hands a conversion to an instance of the same user that is
   // already running, and that instance may end before doing it: conversions
   // take turns. The lock is released when its descriptor is closed.
-  struct TLockFile {
-    int fd = OpenLockFile();
-    ~TLockFile() {
-      if (fd >= 0) {
-        close(fd);
-      }
-    }
-  } lock;
-  if (lock.fd >= 0) {
-    const TTurn turn = TakeTurn(lock.fd, lock_limit);
+  const TFileDescriptor lock = OpenLockFile();
+  if (lock.IsOpen()) {
+    const TTurn turn = TakeTurn(lock.Get(), lock_limit);
     if (turn == TTurn::kInterrupted) {
       watch.EndProgram();
     }
@@ -374,20 +421,29 @@ bool ConvertToDocx(const std::string& soffice, const std::string& folder, const 
   }
 
   const auto step = [&](const char* format, const std::string& input, const std::string& output) {
+    // A lock file of the output's name that is there before the step is not
+    // the step's own, and stays whatever happens.
+    const std::string office_lock = OfficeLockFile(output);
+    const bool stranger_lock = FileNameTaken(office_lock);
     std::string ended;
-    const bool ran = RunAndWait(soffice, {"--convert-to", format, "--outdir", folder, input},
-                                step_limit, ended);
-    if (ran && FileExists(output)) {
+    const bool ran =
+        RunAndWait(soffice, {"--convert-to", format, "--outdir", folder, input}, step_limit, ended);
+    if (ran && HasContent(output)) {
       return true;
     }
-    // What a failed step wrote is incomplete (a full disk, a signal).
+    const std::string extension = std::string(".") + format;
+    const std::string wrote = FileExists(output) ? "wrote an empty " : "wrote no ";
+    // What a failed step wrote is incomplete (a full disk, a signal), and a
+    // step that was ended leaves its lock file behind.
     RemoveFile(output);
+    if (!stranger_lock) {
+      RemoveFile(office_lock);
+    }
     if (TInterruptWatch::Caught() != 0) {
       RemoveFile(docx);
       watch.EndProgram();
     }
-    why = std::string("converting to .") + format + ": soffice " +
-          (ran ? std::string("wrote no .") + format : ended);
+    why = "converting to " + extension + ": soffice " + (ran ? wrote + extension : ended);
     return false;
   };
   if (!step("odt", html, odt) || !step("docx", odt, docx)) {

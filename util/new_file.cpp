@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "util/handy.h"
 
@@ -20,20 +21,17 @@ std::string Failure(const char* what, const std::string& name, int error) {
 TNewFile::~TNewFile() { Release(); }
 
 void TNewFile::Release() {
-  if (descriptor_ >= 0) {
-    close(descriptor_);
-  }
+  descriptor_.Close();
   if (!name_.empty() && !kept_) {
     unlink(name_.c_str());
   }
-  descriptor_ = -1;
   name_.clear();
   kept_ = false;
 }
 
 bool TNewFile::Write(std::string_view bytes, std::string& message) {
   while (!bytes.empty()) {
-    const ssize_t written = write(descriptor_, bytes.data(), bytes.size());
+    const ssize_t written = write(descriptor_.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -48,10 +46,7 @@ bool TNewFile::Write(std::string_view bytes, std::string& message) {
 }
 
 bool TNewFile::Close(std::string& message) {
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  // Not retried on EINTR: the descriptor is released whatever close says.
-  if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR) {
+  if (!descriptor_.Close()) {
     message = Failure("Unable to write file", name_, errno);
     return false;
   }
@@ -67,17 +62,17 @@ bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message
     if (FileNameTaken(name) || (passed_over && passed_over(name))) {
       continue;
     }
-    const int descriptor =
-        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno == EEXIST) {
+    TFileDescriptor descriptor(
+        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!descriptor.IsOpen() && errno == EEXIST) {
       continue;  // taken since it was looked at; O_EXCL fails on any link too
     }
-    if (descriptor < 0) {
+    if (!descriptor.IsOpen()) {
       message = Failure("Unable to create file", name, errno);
       return false;
     }
     file.Release();
-    file.descriptor_ = descriptor;
+    file.descriptor_ = std::move(descriptor);
     file.name_ = name;
     return true;
   }

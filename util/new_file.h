@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/file_descriptor.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -40,7 +41,7 @@ class TNewFile {
   // Closes the file held, if any, and removes it unless it is kept.
   void Release();
 
-  int descriptor_ = -1;
+  TFileDescriptor descriptor_;
   std::string name_;
   bool kept_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -82,7 +84,8 @@ void ExpectAllEnd(const std::vector<pid_t>& pids, const std::string& name) {
 }
 
 // Starts quorvel on the bundled sample page with the environment of this
-// process, its output discarded and SIGINT and SIGTERM at their defaults.
+// process, its output discarded and the signals that end it at their
+// defaults.
 pid_t StartQuorvel(const fs::path& output) {
   const std::string page = (testing::SourceDir() / "examples/latestresults.html").string();
   std::vector<std::string> arguments = {QUORVEL_BINARY, "-o", output.string(), page};
@@ -101,6 +104,8 @@ pid_t StartQuorvel(const fs::path& output) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
+  sigaddset(&defaults, SIGQUIT);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
@@ -318,25 +323,141 @@ TEST_F(ConvertToDocxTest, TakesTurnsOnALockFile) {
 }
 
 // Runs started together into one folder each get their document; the fake
-// converter fails when it finds another one running.
+// converter fails when it finds another one running. Without HOME and the
+// XDG folders (cron, a service) the runs take turns on a lock in a folder of
+// the user's own in /tmp.
 TEST_F(ConvertToDocxTest, ParallelRunsEachGetTheirDocument) {
   testing::ScopedEnv busy("FAKE_SOFFICE_BUSY", (dir_.path() / "busy").c_str());
-  std::vector<pid_t> runs;
-  for (int run = 1; run <= 4; ++run) {
-    runs.push_back(StartQuorvel(out() / ("report-" + std::to_string(run) + ".html")));
+  const fs::path own_tmp = "/tmp/quorvel-" + std::to_string(geteuid());
+  const struct {
+    const char* name;
+    bool bare;  // HOME and every XDG variable unset
+    fs::path lock;
+  } cases[] = {
+      {"runtime folder", false, dir_.path() / "run/quorvel/soffice.lock"},
+      {"no HOME and no XDG folders", true, own_tmp / "soffice.lock"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out());
+    fs::create_directories(out());
+    std::vector<std::unique_ptr<testing::ScopedEnv>> unset;
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+      if (c.bare) {
+        unset.push_back(std::make_unique<testing::ScopedEnv>(name, nullptr));
+      }
+    }
+    std::vector<pid_t> runs;
+    for (int run = 1; run <= 4; ++run) {
+      runs.push_back(StartQuorvel(out() / ("report-" + std::to_string(run) + ".html")));
+    }
+    for (const pid_t run : runs) {
+      const int status = WaitStatus(run);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
+    }
+    EXPECT_EQ(testing::FolderContent(out()),
+              (std::vector<std::string>{"report-1.docx", "report-1.html", "report-2.docx",
+                                        "report-2.html", "report-3.docx", "report-3.html",
+                                        "report-4.docx", "report-4.html"}))
+        << c.name;
+    EXPECT_TRUE(fs::is_regular_file(c.lock)) << c.name;
   }
-  for (const pid_t run : runs) {
-    const int status = WaitStatus(run);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
-  EXPECT_EQ(testing::FolderContent(out()),
-            (std::vector<std::string>{"report-1.docx", "report-1.html", "report-2.docx",
-                                      "report-2.html", "report-3.docx", "report-3.html",
-                                      "report-4.docx", "report-4.html"}));
+  struct stat info {};
+  ASSERT_EQ(lstat(own_tmp.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, geteuid());
 }
 
-// Ctrl-C or SIGTERM during a conversion ends the converter and the run; the
-// draft stays, with the .odt when the first step had finished.
+// A lock folder that another user could hold the lock in, or replace, is
+// passed over for the next one, and a stranger's lock held there stalls
+// nothing: the folder of the runtime variable, or the quorvel folder in it,
+// belongs to another user, may be written by others, or is a link.
+TEST_F(ConvertToDocxTest, PassesOverLockFoldersOthersCouldHold) {
+  const fs::path runtime = dir_.path() / "shared", cache = dir_.path() / "cache",
+                 elsewhere = dir_.path() / "elsewhere";
+  const fs::path below = runtime / "quorvel";
+  testing::ScopedEnv runtime_name("XDG_RUNTIME_DIR", runtime.c_str());
+  testing::ScopedEnv cache_name("XDG_CACHE_HOME", cache.c_str());
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    const char* name;
+    bool needs_root;  // to give a folder to another user
+    std::function<void()> make;
+  } cases[] = {
+      {"folder of another user", true,
+       [&] { ASSERT_EQ(chown(runtime.c_str(), kNobody, kNobody), 0); }},
+      {"folder writable by all", false,
+       [&] { fs::permissions(runtime, static_cast<fs::perms>(01777)); }},
+      {"folder writable by the group", false,
+       [&] { fs::permissions(runtime, static_cast<fs::perms>(0770)); }},
+      {"quorvel folder of another user", true,
+       [&] { ASSERT_EQ(chown(below.c_str(), kNobody, kNobody), 0); }},
+      {"quorvel folder writable by the group", false,
+       [&] { fs::permissions(below, static_cast<fs::perms>(0730)); }},
+      {"quorvel folder is a link", false,
+       [&] {
+         fs::rename(below, elsewhere);
+         fs::create_directory_symlink(elsewhere, below);
+       }},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && geteuid() != 0) {
+      continue;  // only root can give a folder away
+    }
+    for (const auto& folder : {runtime, cache, elsewhere}) {
+      fs::remove_all(folder);
+    }
+    fs::create_directories(below);
+    fs::permissions(runtime, fs::perms::owner_all);
+    fs::permissions(below, fs::perms::owner_all);
+    std::ofstream(below / "soffice.lock") << "";
+    c.make();
+    const int stranger = open((below / "soffice.lock").c_str(), O_RDWR);
+    ASSERT_EQ(flock(stranger, LOCK_EX), 0) << c.name;
+
+    std::string why;
+    EXPECT_TRUE(Convert(milliseconds(10000), milliseconds(300), why)) << c.name << ": " << why;
+    EXPECT_TRUE(fs::is_regular_file(cache / "quorvel/soffice.lock")) << c.name;
+    close(stranger);
+  }
+}
+
+// A step that is ended leaves LibreOffice's lock file for its output behind;
+// that one is removed, while lock files that were there before the step, of
+// its output's name or another, stay as they were.
+TEST_F(ConvertToDocxTest, RemovesOnlyTheLockFileItsStepLeft) {
+  const struct {
+    const char* fault;
+    std::vector<std::string> strangers;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"odt:hang", {".~lock.other.odt#"}, {".~lock.other.odt#", "report.html"}},
+      {"odt:hang", {".~lock.report.odt#"}, {".~lock.report.odt#", "report.html"}},
+      {"docx:stubborn",
+       {".~lock.report.html#", ".~lock.report.odt#"},
+       {".~lock.report.html#", ".~lock.report.odt#", "report.html", "report.odt"}},
+      {"docx:crash", {".~lock.report.docx#"}, {".~lock.report.docx#", "report.html", "report.odt"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out());
+    fs::create_directories(out());
+    for (const auto& name : c.strangers) {
+      std::ofstream(out() / name) << "a stranger's\n";
+    }
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    std::string why;
+    EXPECT_FALSE(Convert(milliseconds(500), milliseconds(1000), why)) << c.fault;
+    EXPECT_EQ(testing::FolderContent(out()), c.left) << c.fault;
+    for (const auto& name : c.strangers) {
+      EXPECT_EQ(testing::ReadFile(out() / name), "a stranger's\n") << c.fault << " " << name;
+    }
+  }
+}
+
+// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) or Ctrl-\ (SIGQUIT) during a
+// conversion ends the converter and the run; the draft stays, with the .odt
+// when the first step had finished, and neither an incomplete document nor
+// the converter's lock file for it does.
 TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
   const struct {
     int signal;
@@ -346,7 +467,16 @@ TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
       {SIGINT, "odt:hang", {"report.html"}},
       {SIGTERM, "odt:stubborn", {"report.html"}},
       {SIGTERM, "docx:hang", {"report.html", "report.odt"}},
+      {SIGHUP, "odt:hang", {"report.html"}},
+      {SIGHUP, "docx:stubborn", {"report.html", "report.odt"}},
+      {SIGQUIT, "odt:stubborn", {"report.html"}},
+      {SIGQUIT, "docx:hang", {"report.html", "report.odt"}},
   };
+  // SIGQUIT would dump a core of the run.
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  const rlimit no_core{0, core.rlim_max};
+  setrlimit(RLIMIT_CORE, &no_core);
   for (const auto& c : cases) {
     const std::string name = std::to_string(c.signal) + " " + c.fault;
     fs::remove_all(out());
@@ -361,6 +491,7 @@ TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
     ExpectAllEnd(converters, name);
     EXPECT_EQ(testing::FolderContent(out()), c.left) << name;
   }
+  setrlimit(RLIMIT_CORE, &core);
 }
 
 }  // namespace

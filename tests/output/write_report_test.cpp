@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,10 +115,14 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
       {"odt:partial", "converting to .odt: soffice ended with exit status 1", {"report.html"}},
       {"odt:crash", "converting to .odt: soffice was killed by signal 9", {"report.html"}},
       {"odt:silent", "converting to .odt: soffice wrote no .odt", {"report.html"}},
+      {"odt:empty", "converting to .odt: soffice wrote an empty .odt", {"report.html"}},
       {"docx:partial",
        "converting to .docx: soffice ended with exit status 1",
        {"report.html", "report.odt"}},
       {"docx:silent", "converting to .docx: soffice wrote no .docx", {"report.html", "report.odt"}},
+      {"docx:empty",
+       "converting to .docx: soffice wrote an empty .docx",
+       {"report.html", "report.odt"}},
   };
   for (const auto& c : cases) {
     testing::ScopedTempDir dir;
@@ -143,8 +149,9 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
   std::string message;
   std::ostringstream out, err;
   EXPECT_TRUE(WriteReport(kLines, (dir.path() / "report").string(), message, out, err));
-  EXPECT_EQ(err.str(), message + ": no .docx was made (converting to .odt: soffice could not be "
-                                 "started)\n");
+  EXPECT_EQ(err.str(), message +
+                           ": no .docx was made (converting to .odt: soffice could not be "
+                           "started)\n");
 }
 
 // soffice replaces documents without asking and the .odt is deleted after the
@@ -234,6 +241,26 @@ TEST(WriteReport, RemovesADraftThatDidNotFit) {
   // A draft that fits is written there as usual.
   ASSERT_TRUE(WriteReport(kLines, folder + "/report.html", message, out));
   EXPECT_EQ(testing::ReadFile(folder + "/report.html"), kText);
+}
+
+// A file-size limit (ulimit -f, here 4 blocks of 512 bytes) that the draft
+// passes ends the write as a full disk does: the run prints the error line
+// naming the file and exits with status 1, and no truncated draft stays.
+TEST(WriteReport, RemovesADraftOverTheFileSizeLimit) {
+  testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  fs::create_directory(folder / "out");
+  const std::string draft = (folder / "out/report.html").string();
+  const std::string command =
+      "cd '" + folder.string() + "' && ulimit -f 4 && env -u DISPLAY -u WAYLAND_DISPLAY " +
+      "PATH=/nonexistent '" + QUORVEL_BINARY + "' -t builtin -o '" + draft + "' '" +
+      (testing::SourceDir() / "examples/latestresults.html").string() + "' >printed.txt 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(testing::ReadFile(folder / "printed.txt"),
+            "Using built-in template\n** ERROR: Unable to write file \"" + draft +
+                "\": File too large\n");
+  EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 // The installed LibreOffice, when there is one: it needs a user profile it can
