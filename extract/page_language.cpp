@@ -1,5 +1,6 @@
 #include "extract/page_language.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -134,9 +135,8 @@ PageLanguage LanguageOfCode(std::string_view code, std::string_view home) {
     table = TableOf(kEnglish);
   }
   if (table == nullptr) {
-    language.words.language = std::string(kEnglish);
-    language.locale = std::string(kEnglish);
-    return language;
+    // The build embeds the English table always: its expansion fails without.
+    throw std::logic_error("the program holds no English page words");
   }
   language.words = table->words;
   language.bare_ordinals = table->bare_ordinals;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -206,12 +207,12 @@ class FirstFinishers {
     if (f.gender.empty() || f.name.empty() || f.total_seconds < 0) {
       return;
     }
-    auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&](const Group& g) { return g.gender == f.gender; });
-    if (group == groups_.end()) {
-      group = groups_.insert(groups_.end(), Group{f.gender, {}});
+    // Looked up by word: a page may hold as many words as rows.
+    const auto [found, added] = group_of_gender_.try_emplace(f.gender, groups_.size());
+    if (added) {
+      groups_.push_back(Group{f.gender, {}});
     }
-    auto& entries = group->entries;
+    auto& entries = groups_[found->second].entries;
     // After the entries of the same position: rows keep their order.
     const auto at = std::upper_bound(
         entries.begin(), entries.end(), f.position_value,
@@ -266,6 +267,7 @@ class FirstFinishers {
     std::vector<Entry> entries;  // at most kPerGender, by position
   };
   std::vector<Group> groups_;
+  std::unordered_map<std::string, std::size_t> group_of_gender_;  // index in groups_
 };
 
 }  // namespace

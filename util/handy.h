@@ -1,7 +1,6 @@
 // Small helpers: file names that overwrite nothing.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>

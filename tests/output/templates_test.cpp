@@ -362,17 +362,14 @@ TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOne) {
   ASSERT_GT(english.size(), 50u);
   for (const auto& code : LanguageCodes()) {
     EXPECT_EQ(TableKeys(code), english) << code;
-    EXPECT_EQ(
-        BuiltInTemplateName(code), code == "en" ? "REPORT-TEMPLATE"
-                                                : "REPORT-TEMPLATE-" +
-                                                      [&] {
-                                                        std::string upper = code;
-                                                        for (char& c : upper) {
-                                                          c = static_cast<char>(c - 'a' + 'A');
-                                                        }
-                                                        return upper;
-                                                      }())
-        << code;
+    std::string resource = "REPORT-TEMPLATE";
+    if (code != "en") {
+      resource += "-";
+      for (const char c : code) {
+        resource += static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    EXPECT_EQ(BuiltInTemplateName(code), resource) << code;
   }
 }
 
