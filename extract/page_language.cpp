@@ -1,6 +1,7 @@
 #include "extract/page_language.h"
 
-#include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "extract/regex_engine.h"
@@ -9,43 +10,80 @@
 namespace quorvel {
 namespace {
 
-// One line per language, fields separated by "|": code, the site's domains
-// (separated by spaces), new-PB note, first-timer note, age-grade words,
-// volunteers sentence.
+// One line per language, fields separated by "|": code, sites (host=COUNTRY,
+// separated by spaces), the countries whose sites write dates month first,
+// the kind of ordinals ("icu" or "number"), new-PB note, first-timer note,
+// age-grade words, volunteers sentence.
 constexpr std::string_view kLanguagesResource = "PAGE-LANGUAGES";
 constexpr std::string_view kEnglish = "en";
 
-struct LanguageLine {
-  PageWords words;
-  std::string domains;
+struct Site {
+  std::string host;
+  std::string country;
 };
 
-// The fields of `line` between the bars.
-std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> fields;
+struct LanguageTable {
+  PageWords words;
+  std::vector<Site> sites;
+  std::vector<std::string> month_first;
+  bool bare_ordinals = false;
+};
+
+// The parts of `text` between the `separator`s.
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
   while (true) {
-    const auto bar = line.find('|', start);
-    fields.emplace_back(line.substr(start, bar - start));
-    if (bar == std::string_view::npos) {
-      return fields;
+    const auto end = text.find(separator, start);
+    parts.emplace_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) {
+      return parts;
     }
-    start = bar + 1;
+    start = end + 1;
   }
 }
 
-std::vector<LanguageLine> ReadLanguages() {
+std::vector<LanguageTable> ReadLanguages() {
   TextLines lines;
   LoadResourceLines(kLanguagesResource, lines);
-  std::vector<LanguageLine> languages;
+  std::vector<LanguageTable> languages;
   for (const auto& line : lines) {
-    const auto fields = SplitFields(line);
-    if (fields.size() != 6) {
+    const auto fields = Split(line, '|');
+    if (fields.size() != 8) {
       continue;
     }
-    languages.push_back({{fields[0], fields[2], fields[3], fields[4], fields[5]}, fields[1]});
+    LanguageTable table;
+    table.words = {fields[0], fields[4], fields[5], fields[6], fields[7]};
+    for (const auto& site : Split(fields[1], ' ')) {
+      const auto equals = site.find('=');
+      if (equals != std::string::npos) {
+        table.sites.push_back({site.substr(0, equals), site.substr(equals + 1)});
+      }
+    }
+    for (auto& country : Split(fields[2], ' ')) {
+      if (!country.empty()) {
+        table.month_first.push_back(std::move(country));
+      }
+    }
+    table.bare_ordinals = fields[3] == "number";
+    languages.push_back(std::move(table));
   }
   return languages;
+}
+
+// The tables, read once.
+const std::vector<LanguageTable>& Languages() {
+  static const std::vector<LanguageTable> languages = ReadLanguages();
+  return languages;
+}
+
+const LanguageTable* TableOf(std::string_view code) {
+  for (const auto& table : Languages()) {
+    if (table.words.language == code) {
+      return &table;
+    }
+  }
+  return nullptr;
 }
 
 std::string LowerCase(std::string text) {
@@ -57,31 +95,66 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-// True when `host` is `domain` or one of its subdomains.
-bool OnDomain(std::string_view host, std::string_view domain) {
-  return host == domain ||
-         (host.size() > domain.size() && host.ends_with(domain) &&
-          host[host.size() - domain.size() - 1] == '.');
+// The host of the address `home`, lower case: "www.parkrun.com.de" in
+// "https://www.parkrun.com.de/kingsmead/".
+std::string HostOf(std::string_view home) {
+  const auto scheme = home.find("://");
+  if (scheme == std::string_view::npos) {
+    return {};
+  }
+  home.remove_prefix(scheme + 3);
+  return LowerCase(std::string(home.substr(0, home.find_first_of("/:?#"))));
 }
 
-// The code of the language whose domains hold `host`.
-std::optional<std::string> LanguageOfHost(std::string_view host) {
-  for (const auto& language : ReadLanguages()) {
-    std::string_view domains = language.domains;
-    while (!domains.empty()) {
-      const auto space = domains.find(' ');
-      if (OnDomain(host, domains.substr(0, space))) {
-        return language.words.language;
+// True when `host` is `domain` or one of its subdomains.
+bool OnDomain(std::string_view host, std::string_view domain) {
+  return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+
+// The table and the site that `host` lies on; both null when none does.
+std::pair<const LanguageTable*, const Site*> SiteOfHost(std::string_view host) {
+  for (const auto& table : Languages()) {
+    for (const auto& site : table.sites) {
+      if (OnDomain(host, site.host)) {
+        return {&table, &site};
       }
-      domains.remove_prefix(space == std::string_view::npos ? domains.size() : space + 1);
     }
   }
-  return std::nullopt;
+  return {nullptr, nullptr};
 }
 
 }  // namespace
 
-std::string DetectPageLanguage(std::string_view page) {
+PageLanguage LanguageOfCode(std::string_view code, std::string_view home) {
+  PageLanguage language;
+  language.code = std::string(code);
+  const LanguageTable* table = TableOf(code);
+  if (table == nullptr) {
+    // A language without a table is read and written as English.
+    table = TableOf(kEnglish);
+  }
+  if (table == nullptr) {
+    // The build embeds the English table always: its expansion fails without.
+    throw std::logic_error("the program holds no English page words");
+  }
+  language.words = table->words;
+  language.bare_ordinals = table->bare_ordinals;
+  const Site* site = SiteOfHost(HostOf(home)).second;
+  if (site == nullptr && !table->sites.empty()) {
+    site = &table->sites.front();
+  }
+  language.locale = table->words.language;
+  if (site != nullptr) {
+    language.locale += "-" + site->country;
+    for (const auto& country : table->month_first) {
+      language.month_first = language.month_first || country == site->country;
+    }
+  }
+  return language;
+}
+
+PageLanguage DetectPageLanguage(std::string_view page, std::string_view home) {
   RegexEngine engine;
   // The document's start tag, up to its ">", and in it the primary subtag of
   // the document's language:
@@ -92,38 +165,19 @@ std::string DetectPageLanguage(std::string_view page) {
     tag = tag.substr(0, tag.find('>'));
     engine.SetPattern("(?i)\\slang\\s*=\\s*[\"']?([a-z]{1,8})(?:[^a-z]|$)");
     if (engine.Exec(tag)) {
-      const std::string language = LowerCase(engine.Group(1));
+      const std::string code = LowerCase(engine.Group(1));
       // Norwegian pages may name the macrolanguage.
-      return language == "no" ? "nb" : language;
+      return LanguageOfCode(code == "no" ? "nb" : code, home);
     }
   }
-  // The host of the last short link, whose domain is the country's site:
-  //   <link rel='shortlink' href='https://www.parkrun.com.de/kingsmead/?p=41283' />
-  engine.SetPattern(".*shortlink[^=]+=.https?://([^/:\\?\"'<>\\s]+)");
-  if (engine.Exec(page)) {
-    if (auto language = LanguageOfHost(LowerCase(engine.Group(1)))) {
-      return *language;
-    }
+  // Without one, the language of the country's site.
+  if (const LanguageTable* table = SiteOfHost(HostOf(home)).first) {
+    return LanguageOfCode(table->words.language, home);
   }
-  return std::string(kEnglish);
+  return LanguageOfCode(kEnglish, home);
 }
 
-PageWords WordsOfLanguage(std::string_view language) {
-  const auto languages = ReadLanguages();
-  for (const auto& line : languages) {
-    if (line.words.language == language) {
-      return line.words;
-    }
-  }
-  for (const auto& line : languages) {
-    if (line.words.language == kEnglish) {
-      return line.words;
-    }
-  }
-  // English pages read as they always did, even without the resource.
-  return {std::string(kEnglish), "New PB", "First Timer", "age grade",
-          "volunteers who made this event happen:"};
-}
+PageWords WordsOfLanguage(std::string_view language) { return LanguageOfCode(language).words; }
 
 std::string LiteralPattern(std::string_view text) {
   constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";

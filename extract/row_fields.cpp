@@ -127,6 +127,18 @@ bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::
   return true;
 }
 
+bool ParseGenderCell(std::string_view cell, std::string& gender) {
+  Clear({&gender});
+  // Male29   or, in the 2026 layout, the word on a line of its own before the
+  // place within the gender:   Male 1/33
+  thread_local CellPattern pattern("^\\s*([^\\s0-9]+)");
+  if (!pattern.Match(cell, 1)) {
+    return false;
+  }
+  gender = pattern.engine().Group(1);
+  return true;
+}
+
 std::string FormatTime(std::string_view hours, std::string_view minutes, std::string_view seconds) {
   std::string text;
   if (!hours.empty()) {

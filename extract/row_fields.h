@@ -27,6 +27,10 @@ bool ParseAgeCell(std::string_view cell, std::string& category, std::string& gra
 bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::string& category,
                   std::string& grade);
 
+// "Male29" -> "Male"; "Männlich 1/46" -> "Männlich": the word that starts the
+// gender cell as a browser shows it, up to a space or a digit.
+bool ParseGenderCell(std::string_view cell, std::string& gender);
+
 // "27:05", or "1:02:33" when `hours` is not empty; the texts go in unchanged.
 std::string FormatTime(std::string_view hours, std::string_view minutes,
                        std::string_view seconds);

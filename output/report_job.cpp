@@ -331,20 +331,17 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   TextLines templates;
   std::string resolved_output;
   Context context = Context::object();
-  // The page's language, which picks the built-in template.
-  std::string language;
 
   bool succeeded = false;
   try {
     succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                              resolved_output, message);
     if (succeeded) {
-      succeeded = AssembleReportData(resolved_input, context, language, message);
+      succeeded = AssembleReportData(resolved_input, context, message);
     }
     if (succeeded) {
-      succeeded =
-          RenderTemplates(templates, resolved_output, context, language, message,
-                                  *options.out, options.drafts);
+      succeeded = RenderTemplates(templates, resolved_output, context, message, *options.out,
+                                  options.drafts);
     }
   } catch (const std::bad_alloc&) {
     // A huge page or template can take more memory than the system gives;

@@ -24,12 +24,7 @@ std::string BuiltInTemplateName(std::string_view language) {
   return FindResource(translated) ? translated : name;
 }
 
-bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message,
-                  std::ostream& out) {
-  return LoadTemplate(entry, "", lines, message, out);
-}
-
-bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& lines,
+bool LoadTemplate(std::string_view entry, const Context& context, TextLines& lines,
                   std::string& message, std::ostream& out) {
   bool loaded = false;
   // Only the exact word selects the built-in template; "builtin" is a file.
@@ -40,7 +35,12 @@ bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& 
   if (!loaded) {
     // An unreadable template file falls back to the built-in one; the read
     // error stays in `message` only while the built-in one is missing too.
-    loaded = LoadResourceLines(BuiltInTemplateName(language), lines);
+    const auto language = context.find("language");
+    loaded =
+        LoadResourceLines(BuiltInTemplateName(language != context.end() && language->is_string()
+                                                  ? language->get_ref<const std::string&>()
+                                                  : std::string_view()),
+                          lines);
     out << "Using built-in template\n";
   }
   return loaded;
@@ -49,12 +49,6 @@ bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, std::string& message, std::ostream& out,
                      std::vector<DraftOutcome>* outcomes) {
-  return RenderTemplates(templates, output_path, context, "", message, out, outcomes);
-}
-
-bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, std::string_view language, std::string& message,
-                     std::ostream& out, std::vector<DraftOutcome>* outcomes) {
   message.clear();
   if (templates.empty()) {
     return false;
@@ -62,7 +56,7 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
   std::string written_paths;
   for (const auto& entry : templates) {
     TextLines template_lines;
-    if (!LoadTemplate(entry, language, template_lines, message, out)) {
+    if (!LoadTemplate(entry, context, template_lines, message, out)) {
       return false;
     }
     std::string rendered;

@@ -14,12 +14,11 @@ namespace quorvel {
 // Reads the template named by `entry` into `lines`: a file, or the built-in
 // template when `entry` is empty or "BUILTIN" or the file cannot be read.
 // Prints "Reading template from: " / "Using built-in template" to `out`.
-// The built-in template is the one of the page's `language` (see
-// BuiltInTemplateName); without a language, the English REPORT-TEMPLATE.
-bool LoadTemplate(std::string_view entry, std::string_view language, TextLines& lines,
+// The built-in template is the one of the page's language, the context's
+// "language" (see BuiltInTemplateName); without it, the English
+// REPORT-TEMPLATE.
+bool LoadTemplate(std::string_view entry, const Context& context, TextLines& lines,
                   std::string& message, std::ostream& out = std::cout);
-bool LoadTemplate(std::string_view entry, TextLines& lines, std::string& message,
-                  std::ostream& out = std::cout);
 
 // The resource of the built-in template in `language` (a lower-case code such
 // as "de"): "REPORT-TEMPLATE-DE" when the program holds it, else the English
@@ -30,11 +29,8 @@ std::string BuiltInTemplateName(std::string_view language);
 // draft through WriteReport. On success `message` holds the written paths,
 // each followed by LF; otherwise the first failure's message ("Template " and
 // the renderer's error, or WriteReport's message). The built-in template is
-// the one of `language`, the page's, or the English one without it. Each
-// written draft's outcome is added to `outcomes` when given.
-bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, std::string_view language, std::string& message,
-                     std::ostream& out = std::cout, std::vector<DraftOutcome>* outcomes = nullptr);
+// the one of the context's "language". Each written draft's outcome is added
+// to `outcomes` when given.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, std::string& message, std::ostream& out = std::cout,
                      std::vector<DraftOutcome>* outcomes = nullptr);

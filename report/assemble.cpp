@@ -6,6 +6,7 @@
 #include "extract/volunteers.h"
 #include "report/classify.h"
 #include "report/context.h"
+#include "report/locale_forms.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -18,25 +19,48 @@ constexpr char kVolunteersNotAdded[] = "Error processing volunteers data.";
 constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "first_parkrun",
                                          "second_parkrun"};
 
+// The member `name` of `object` when it is a string; empty otherwise.
+std::string StringMember(const Context& object, const char* name) {
+  const auto found = object.find(name);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// Stores the page's language, and the event's date as an ISO date and in
+// full in the page's locale when it can be read.
+void AddLanguageAndDate(Context& context, const PageLanguage& language) {
+  context["language"] = language.code;
+  const auto date = ReadEventDate(StringMember(context, "date"), language.month_first);
+  if (!date) {
+    return;
+  }
+  context["date_iso"] = IsoDate(*date);
+  const std::string long_date = LongDate(*date, language.locale);
+  if (!long_date.empty()) {
+    context["date_long"] = long_date;
+  }
+}
+
 // Runs the stages on `page`, the text of the page's list of lines. Each stage
 // reads the text as it is and builds what it needs from it, so no stage sees
 // another's work and the page itself never becomes a list.
-bool RunStages(const std::string& page, Context& context, std::string& language,
-               std::string& message) {
+bool RunStages(const std::string& page, Context& context, std::string& message) {
   if (!ExtractEventDetails(page, context, message)) {
     return false;
   }
-  language = DetectPageLanguage(page);
-  const PageWords words = WordsOfLanguage(language);
+  const auto link = context.find("link");
+  const std::string home =
+      link != context.end() && link->is_object() ? StringMember(*link, "home") : std::string();
+  const PageLanguage language = DetectPageLanguage(page, home);
+  AddLanguageAndDate(context, language);
 
   TextLines rows;
   TabulateResults(page, "\t", rows);
-  if (!ClassifyResults(rows, words, context, message)) {
+  if (!ClassifyResults(rows, language, context, message)) {
     return false;
   }
 
   TextLines volunteers;
-  if (!ExtractVolunteers(page, words, volunteers)) {
+  if (!ExtractVolunteers(page, language.words, volunteers)) {
     message = kNoVolunteers;
     return false;
   }
@@ -54,24 +78,16 @@ bool RunStages(const std::string& page, Context& context, std::string& language,
 
 }  // namespace
 
-bool AssembleReportData(const std::filesystem::path& path, Context& context,
-                        std::string& language, std::string& message) {
+bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message) {
   std::string page;
   if (!ReadTextFileText(path, page, message)) {
     return false;
   }
-  return RunStages(page, context, language, message);
-}
-
-bool AssembleReportData(const std::filesystem::path& path, Context& context,
-                        std::string& message) {
-  std::string language;
-  return AssembleReportData(path, context, language, message);
+  return RunStages(page, context, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
-  std::string language;
-  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, language, message);
+  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, message);
 }
 
 }  // namespace quorvel

@@ -15,13 +15,11 @@ namespace quorvel {
 // extract event details from file.", "No participant data extracted.",
 // "Could not extract volunteers data." or "Error processing volunteers data.".
 // `message` is empty on success. The page is read in its own language (see
-// DetectPageLanguage), whose code goes to `language` once the event details
-// are found. A search over its limit throws PatternTooComplex
+// DetectPageLanguage), whose code goes to "language" once the event details
+// are found, together with "date_iso" and "date_long" when the date can be
+// read (see ReadEventDate). A search over its limit throws PatternTooComplex
 // (extract/regex_engine.h) and leaves `context` part-filled.
-bool AssembleReportData(const std::filesystem::path& path, Context& context,
-                        std::string& language, std::string& message);
-bool AssembleReportData(const std::filesystem::path& path, Context& context,
-                        std::string& message);
+bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message);
 
 // The same stages on the bytes of a page already read, taken as the file's
 // content would be (byte-order mark, any line ends). Fails only in a stage;

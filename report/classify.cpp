@@ -1,17 +1,19 @@
 #include "report/classify.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "extract/row_fields.h"
+#include "report/locale_forms.h"
 #include "report/milestones.h"
-#include "util/handy.h"
 
 namespace quorvel {
 namespace {
@@ -31,16 +33,16 @@ std::string_view Cell(std::string_view row, int number) {
   return row.substr(0, row.find(kSeparator));
 }
 
-// True when `text` is a whole number in the 32-bit signed range: an optional
-// sign, then decimal digits only (no spaces, no other bases). The heading row
-// has no numeric position.
-bool IsPosition(std::string_view text) {
+// The value of `text` when it is a whole number in the 32-bit signed range:
+// an optional sign, then decimal digits only (no spaces, no other bases). The
+// heading row has no numeric position.
+std::optional<std::int32_t> PositionValue(std::string_view text) {
   std::string_view digits = text;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
     digits.remove_prefix(1);
   }
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
+    return std::nullopt;
   }
   // from_chars takes a leading "-" but not a "+".
   if (text.front() == '+') {
@@ -48,7 +50,10 @@ bool IsPosition(std::string_view text) {
   }
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 // The value of a clock field of at most two digits ("" reads as 0).
@@ -63,7 +68,9 @@ int ClockField(std::string_view digits) {
 // What a results row tells about its finisher.
 struct Finisher {
   std::string position;
+  std::int32_t position_value = 0;
   std::string name, run_count;
+  std::string gender;
   std::string hours, minutes, seconds, note;
   std::string category, grade;
   bool junior = false;
@@ -72,10 +79,12 @@ struct Finisher {
   std::int64_t total_seconds = -1;
 };
 
-Finisher ReadFinisher(std::string_view row, const PageWords& words) {
+Finisher ReadFinisher(std::string_view row, std::int32_t position, const PageWords& words) {
   Finisher f;
   f.position = std::string(Cell(row, 1));
+  f.position_value = position;
   ParseNameCell(Cell(row, 2), f.name, f.run_count);
+  ParseGenderCell(Cell(row, 3), f.gender);
   ParseTimeCell(Cell(row, 6), f.hours, f.minutes, f.seconds, f.note);
   ParseAgeCell(Cell(row, 4), words.age_grade_words, f.category, f.grade);
   f.junior = f.category.starts_with('J');
@@ -102,7 +111,7 @@ Finisher ReadFinisher(std::string_view row, const PageWords& words) {
 // `event_number` is absent when the context holds none. Placings are written
 // as ordinals of the page's `language`.
 void AddStatistics(Context& context, const Finisher& f,
-                   const std::optional<std::string>& event_number, std::string_view language) {
+                   const std::optional<std::string>& event_number, const PageLanguage& language) {
   const auto add = [&](std::string_view statistic, std::string_view value) {
     AddStat(context, f.name, statistic, value);
   };
@@ -110,10 +119,10 @@ void AddStatistics(Context& context, const Finisher& f,
     return f.minutes == minutes && f.seconds == seconds;
   };
   if (f.position == f.run_count) {
-    add("placing_parkruns", Ordinal(f.position, language));
+    add("placing_parkruns", PlacingOrdinal(f.position, language));
   }
   if (event_number && f.position == *event_number && !f.name.empty()) {
-    add("placing_event", Ordinal(f.position, language));
+    add("placing_event", PlacingOrdinal(f.position, language));
   }
   if (f.seconds == "00") {
     add("minutes_no_seconds", f.time);
@@ -187,14 +196,89 @@ void AddGroups(Context& context, const Finisher& f, const PageWords& words,
   }
 }
 
+// The first three finishers of each gender word, by position.
+class FirstFinishers {
+ public:
+  static constexpr std::size_t kPerGender = 3;
+
+  // Takes `f` among the first of its gender when it has a gender word, a
+  // name and a time, and comes early enough.
+  void Consider(const Finisher& f) {
+    if (f.gender.empty() || f.name.empty() || f.total_seconds < 0) {
+      return;
+    }
+    // Looked up by word: a page may hold as many words as rows.
+    const auto [found, added] = group_of_gender_.try_emplace(f.gender, groups_.size());
+    if (added) {
+      groups_.push_back(Group{f.gender, {}});
+    }
+    auto& entries = groups_[found->second].entries;
+    // After the entries of the same position: rows keep their order.
+    const auto at = std::upper_bound(
+        entries.begin(), entries.end(), f.position_value,
+        [](std::int32_t position, const Entry& entry) { return position < entry.position; });
+    if (at - entries.begin() < static_cast<std::ptrdiff_t>(kPerGender)) {
+      entries.insert(at, Entry{f.position_value, f.name, f.time});
+      if (entries.size() > kPerGender) {
+        entries.pop_back();
+      }
+    }
+  }
+
+  // Adds "first_finishers" to `context` when a group has an entry: its "list"
+  // of {"gender", "list"} groups in the order of their first finisher, whose
+  // lists hold list entries ({"name", "value"}), then "count" (the number of
+  // groups) and "ready?".
+  void AddTo(Context& context) const {
+    if (groups_.empty()) {
+      return;
+    }
+    std::vector<const Group*> order;
+    for (const auto& group : groups_) {
+      order.push_back(&group);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Group* a, const Group* b) {
+      return a->entries.front().position < b->entries.front().position;
+    });
+    Context list = Context::array();
+    for (const Group* group : order) {
+      Context entries = Context::array();
+      for (const auto& entry : group->entries) {
+        entries.push_back(Context{{"name", entry.name}, {"value", entry.time}});
+      }
+      list.push_back(Context{{"gender", group->gender}, {"list", std::move(entries)}});
+    }
+    Context table = Context::object();
+    const auto count = static_cast<std::int32_t>(list.size());
+    table["list"] = std::move(list);
+    table["count"] = count;
+    table["ready?"] = count > 0;
+    StoreMember(context, "first_finishers", std::move(table));
+  }
+
+ private:
+  struct Entry {
+    std::int32_t position;
+    std::string name;
+    std::string time;
+  };
+  struct Group {
+    std::string gender;
+    std::vector<Entry> entries;  // at most kPerGender, by position
+  };
+  std::vector<Group> groups_;
+  std::unordered_map<std::string, std::size_t> group_of_gender_;  // index in groups_
+};
+
 }  // namespace
 
 bool ClassifyResults(const TextLines& rows, Context& context, std::string& message) {
-  return ClassifyResults(rows, WordsOfLanguage("en"), context, message);
+  return ClassifyResults(rows, LanguageOfCode("en"), context, message);
 }
 
-bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& context,
+bool ClassifyResults(const TextLines& rows, const PageLanguage& language, Context& context,
                      std::string& message) {
+  const PageWords& words = language.words;
   std::int32_t participants = 0;
   std::int32_t registered = 0;
   std::int64_t total_seconds = 0;
@@ -206,22 +290,26 @@ bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& con
           : std::nullopt;
 
   PendingGroups pending;
+  FirstFinishers first_finishers;
   for (const auto& row : rows) {
-    if (!IsPosition(Cell(row, 1))) {
+    const auto position = PositionValue(Cell(row, 1));
+    if (!position) {
       continue;
     }
     ++participants;
-    const Finisher finisher = ReadFinisher(row, words);
+    const Finisher finisher = ReadFinisher(row, *position, words);
     if (finisher.total_seconds >= 0) {
       ++registered;
       total_seconds += finisher.total_seconds;
     }
-    AddStatistics(context, finisher, event_number, words.language);
+    AddStatistics(context, finisher, event_number, language);
     AddGroups(context, finisher, words, pending);
     AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
+    first_finishers.Consider(finisher);
   }
 
   pending.AddTo(context);
+  first_finishers.AddTo(context);
 
   if (participants == 0) {
     message = "No participant data extracted.";

@@ -10,21 +10,26 @@
 namespace quorvel {
 
 // Walks the TAB-separated results `rows` once and adds to `context` the
-// statistics, the four finisher groups, the milestones, "average_time",
-// "participants" and "registered_participants". Placings are compared with
-// the context's "event_number"; without one, no placing matches the event.
+// statistics, the four finisher groups, the milestones, "first_finishers",
+// "average_time", "participants" and "registered_participants". Placings are
+// compared with the context's "event_number"; without one, no placing matches
+// the event.
 // A row counts when its first cell is a whole number in the 32-bit signed
 // range (an optional sign, then decimal digits). A time that cannot be read,
 // or lies beyond the clock (minutes or seconds above 59, hours above 23),
 // makes the row a participant without a finish time.
+// "first_finishers" lists the first three finishers of each gender word (the
+// start of the gender cell) by position, with their times, one group per word
+// in the order of its first finisher; rows without a gender word, a name or a
+// time are left out, and the table is missing when no row is left.
 // Returns false with "No participant data extracted." when no row counts;
 // nothing is stored then. The rows are read as an English page's.
 bool ClassifyResults(const TextLines& rows, Context& context, std::string& message);
 
-// The same for a page in the language of `words`: a note that begins with its
-// new-PB or first-timer note marks those achievements, and its age-grade
-// words follow the grade in the age cell.
-bool ClassifyResults(const TextLines& rows, const PageWords& words, Context& context,
+// The same for a page in `language`: a note that begins with its new-PB or
+// first-timer note marks those achievements, its age-grade words follow the
+// grade in the age cell, and placings are written as its ordinals.
+bool ClassifyResults(const TextLines& rows, const PageLanguage& language, Context& context,
                      std::string& message);
 
 }  // namespace quorvel

@@ -4,7 +4,7 @@
 set -eu
 
 packages="g++ make cmake pkg-config
-libpcre2-dev nlohmann-json3-dev
+libpcre2-dev nlohmann-json3-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
 libreoffice-writer-nogui poppler-utils"

@@ -80,49 +80,4 @@ std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes) 
   return candidate;
 }
 
-std::string Ordinal(std::string_view number) {
-  std::string text(number);
-  if (text.ends_with("11") || text.ends_with("12") || text.ends_with("13")) {
-    return text + "th";
-  }
-  if (text.ends_with('1')) {
-    return text + "st";
-  }
-  if (text.ends_with('2')) {
-    return text + "nd";
-  }
-  if (text.ends_with('3')) {
-    return text + "rd";
-  }
-  return text + "th";
-}
-
-std::string Ordinal(std::int32_t number) { return Ordinal(std::to_string(number)); }
-
-std::string Ordinal(std::string_view number, std::string_view language) {
-  std::string text(number);
-  if (language == "de" || language == "da" || language == "nb" || language == "fi" ||
-      language == "pl") {
-    return text + ".";
-  }
-  if (language == "fr") {
-    return text + (text == "1" ? "er" : "e");
-  }
-  if (language == "nl") {
-    return text + "e";
-  }
-  if (language == "it") {
-    return text + "º";
-  }
-  if (language == "sv") {
-    const bool a = (text.ends_with('1') || text.ends_with('2')) &&
-                   !(text.ends_with("11") || text.ends_with("12"));
-    return text + (a ? ":a" : ":e");
-  }
-  if (language == "ja") {
-    return text;
-  }
-  return Ordinal(number);
-}
-
 }  // namespace quorvel

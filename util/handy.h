@@ -1,7 +1,6 @@
-// Small helpers: file names that overwrite nothing, English ordinals.
+// Small helpers: file names that overwrite nothing.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -49,16 +48,5 @@ std::string NumberedFileName(std::string_view wanted, unsigned number);
 // extension. Creates nothing: another process may take the name before the
 // caller writes it (CreateNewFile in util/new_file.h creates it safely).
 std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes);
-
-// `number` followed by its English ordinal suffix: "21st", "112th", "th" for "".
-std::string Ordinal(std::string_view number);
-std::string Ordinal(std::int32_t number);
-
-// `number` with the ordinal mark that `language` (a lower-case code such as
-// "de") writes after a number: "17." (de, da, nb, fi, pl), "17e" and "1er"
-// (fr), "17e" (nl), "17º" (it), "1:a", "2:a", "17:e" (sv), the bare number
-// (ja, whose report writes its own counter word), and the English suffix for
-// "en" and every language not listed.
-std::string Ordinal(std::string_view number, std::string_view language);
 
 }  // namespace quorvel

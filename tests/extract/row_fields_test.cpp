@@ -129,6 +129,29 @@ TEST(ParseAgeCell, TakesThePageLanguagesWordsLiterally) {
   }
 }
 
+TEST(ParseGenderCell, TakesTheWordThatStartsTheCell) {
+  const struct {
+    const char* cell;
+    bool matched;
+    const char* gender;
+  } cases[] = {
+      {"Male289", true, "Male"},
+      {"Female", true, "Female"},
+      // The 2026 layout: the word, then the place within the gender.
+      {"\n                Male\n              \n1/33\n", true, "Male"},
+      {"M\xC3\xA4nnlich 1/46", true, "M\xC3\xA4nnlich"},
+      {"\xE7\x94\xB7\xE6\x80\xA7" "12", true, "\xE7\x94\xB7\xE6\x80\xA7"},
+      {" ", false, ""},
+      {"", false, ""},
+      {"29", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string gender = kStale;
+    EXPECT_EQ(ParseGenderCell(c.cell, gender), c.matched) << c.cell;
+    EXPECT_EQ(gender, c.gender) << c.cell;
+  }
+}
+
 TEST(FormatTime, JoinsTheTextsUnchanged) {
   EXPECT_EQ(FormatTime("", "27", "05"), "27:05");
   EXPECT_EQ(FormatTime("1", "02", "33"), "1:02:33");

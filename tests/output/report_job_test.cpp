@@ -325,7 +325,8 @@ TEST_F(RunReportJobTest, WritesTheDraftBesideThePhysicalPage) {
   EXPECT_EQ(message, root_ + "/pages/latestresults_00001.html\n");
   EXPECT_EQ(out.str(), "Using built-in template\n");
   const std::string draft = testing::ReadFile(root_ + "/pages/latestresults_00001.html");
-  EXPECT_NE(draft.find("Riverside parkrun - event 412: 2026-11-28</h1>"), std::string::npos);
+  EXPECT_NE(draft.find("Riverside parkrun - event 412: Saturday, 28 November 2026</h1>"),
+            std::string::npos);
   EXPECT_EQ(FolderContent(root_ + "/links"), std::vector<std::string>{"latest.html"});
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/mustache.h"
+#include "report/assemble.h"
 #include "report/context.h"
 #include "report/milestones.h"
 #include "test_support.h"
@@ -67,7 +70,7 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
     TextLines lines = {"stale"};
     std::string message = "old";
     std::ostringstream out;
-    EXPECT_TRUE(LoadTemplate(c.entry, lines, message, out)) << c.name;
+    EXPECT_TRUE(LoadTemplate(c.entry, Context::object(), lines, message, out)) << c.name;
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(out.str(), c.printed) << c.name;
     EXPECT_EQ(message, c.message) << c.name;
@@ -92,13 +95,18 @@ TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
       {"English", "BUILTIN", "en", BuiltInLines(), "Using built-in template\n"},
       {"a language without a template", "BUILTIN", "lt", BuiltInLines(),
        "Using built-in template\n"},
-      {"no language", "BUILTIN", "", BuiltInLines(), "Using built-in template\n"},
+      {"empty language", "BUILTIN", "", BuiltInLines(), "Using built-in template\n"},
+      {"no language", "BUILTIN", nullptr, BuiltInLines(), "Using built-in template\n"},
   };
   for (const auto& c : cases) {
     TextLines lines;
     std::string message;
     std::ostringstream out;
-    EXPECT_TRUE(LoadTemplate(c.entry, c.language, lines, message, out)) << c.name;
+    Context context = Context::object();
+    if (c.language != nullptr) {
+      context["language"] = c.language;
+    }
+    EXPECT_TRUE(LoadTemplate(c.entry, context, lines, message, out)) << c.name;
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(out.str(), c.printed) << c.name;
   }
@@ -191,6 +199,11 @@ Context SampleContext() {
   AddMilestone(context, "Eve KING", "10", true);
   AddMilestone(context, "Finn LOW", "500", false);
   AddMilestone(context, "Gail MOSS", "150", false);
+  context["first_finishers"] = Context::parse(R"({"list": [
+      {"gender": "Male", "list": [{"name": "Dev PATEL", "value": "16:28"},
+                                  {"name": "Finn LOW", "value": "16:46"}]},
+      {"gender": "Female", "list": [{"name": "Cara O&#39;BRIEN &amp; Sons", "value": "18:48"}]}],
+      "count": 2, "ready?": true})");
   context["average_time"] = "27:45";
   context["participants"] = 92;
   context["registered_participants"] = 89;
@@ -209,10 +222,10 @@ std::string RenderBuiltIn(const Context& context) {
   return rendered;
 }
 
-TEST(BuiltInTemplate, ShowsNoPersonalBestsWhenThereAreNone) {
+TEST(BuiltInTemplate, CountsAnEmptyGroupAsZero) {
   const std::string report = RenderBuiltIn(SampleContext());
   EXPECT_NE(report.find("<td style=\"padding: 2px 2em 2px 1.5em;\">personal best time</td>"
-                        "<td style=\"padding: 2px 0; text-align: right;\"></td>"),
+                        "<td style=\"padding: 2px 0; text-align: right;\">0</td>"),
             std::string::npos);
   EXPECT_EQ(report.find("Personal best times"), std::string::npos);
   EXPECT_EQ(report.find("{{"), std::string::npos);
@@ -222,15 +235,31 @@ TEST(BuiltInTemplate, ShowsNoPersonalBestsWhenThereAreNone) {
   SplitColumns(with_pb, "pb");
   const std::string improved = RenderBuiltIn(with_pb);
   EXPECT_NE(improved.find("text-align: right;\">1</td>"), std::string::npos);
-  EXPECT_NE(improved.find("The following 1 people logged a new course PB:"), std::string::npos);
+  EXPECT_NE(improved.find("The following people (1) logged a new course PB:"), std::string::npos);
   EXPECT_NE(improved.find("<li>Jo PARK</li>"), std::string::npos);
+
+  Context no_volunteers = SampleContext();
+  no_volunteers.erase("volunteers");
+  EXPECT_NE(RenderBuiltIn(no_volunteers)
+                .find("<b>Volunteers</b></td><td style=\"padding: 2px 0; text-align: right;\">"
+                      "<b>0</b>"),
+            std::string::npos);
+}
+
+TEST(BuiltInTemplate, ShowsTheLongDateElseTheDateAsFound) {
+  Context context = SampleContext();
+  EXPECT_NE(RenderBuiltIn(context).find("Date: <b>2026-11-28</b>"), std::string::npos);
+  context["date_iso"] = "2026-11-28";
+  context["date_long"] = "Saturday, 28 November 2026";
+  const std::string report = RenderBuiltIn(context);
+  EXPECT_NE(report.find("event 412: Saturday, 28 November 2026</h1>"), std::string::npos);
+  EXPECT_NE(report.find("Date: <b>Saturday, 28 November 2026</b>"), std::string::npos);
+  EXPECT_EQ(report.find("2026-11-28"), std::string::npos);
 }
 
 TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
   const TextLines lines = BuiltInLines();
-  EXPECT_EQ(lines.size(), 320u);
-  EXPECT_EQ(testing::ReadFile(testing::SourceDir() / "resources/REPORT-TEMPLATE.html"),
-            LinesText(lines));
+  EXPECT_GT(lines.size(), 300u);
 
   const std::string report = RenderBuiltIn(SampleContext());
   const char* parts[] = {
@@ -244,16 +273,22 @@ TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
       "first time at Riverside parkrun</td><td style=\"padding: 2px 0; text-align: right;\">1<",
       "official milestone</td><td style=\"padding: 2px 0; text-align: right;\">2<",
       "<b>Volunteers</b></td><td style=\"padding: 2px 0; text-align: right;\"><b>2</b>",
+      ">First finishers</h2>",
+      "<b>Male:</b></td>",
+      ">Dev PATEL (16:28)</td>",
+      ">Finn LOW (16:46)</td>",
+      "<b>Female:</b></td>",
+      ">Cara O&#39;BRIEN &amp; Sons (18:48)</td>",
       ">The volunteers</h2>",
-      "<p>Thanks to these 2 volunteers:</p>",
+      "<p>Thanks to these volunteers (2):</p>",
       ">First-time parkrunners</h2>",
-      "<p>Welcome to the 1 people who scanned their parkrun barcode for the first time ever:</p>",
+      "<p>Welcome to the people (1) who scanned their parkrun barcode for the first time ever:</p>",
       "<li>Ann SMITH</li>",
       ">Welcome back!</h2>",
-      "<p>Welcome to the 1 people who returned for their second parkrun:</p>",
+      "<p>Welcome to the people (1) who returned for their second parkrun:</p>",
       "<li>Ben JONES</li>",
       ">Milestones</h2>",
-      "<p>The following 2 parkrunners celebrated milestones at Riverside parkrun:</p>",
+      "<p>The following parkrunners (2) celebrated milestones at Riverside parkrun:</p>",
       "10 parkruns (juniors) <span style=\"color: gray;\">\xE2\x99\xA5</span>",
       "Eve KING (X at Riverside)<br>",
       "500 parkruns <span style=\"color: blue;\">\xE2\x99\xA5</span>",
@@ -290,8 +325,56 @@ TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
   }
 }
 
-// The tags of a template in order, comments left out: the skeleton that every
-// translation of the built-in template must keep.
+// The codes of the language tables, from their file names ("de").
+std::vector<std::string> LanguageCodes() {
+  std::vector<std::string> codes;
+  for (const auto& entry : fs::directory_iterator(testing::SourceDir() / "resources/languages")) {
+    if (entry.path().extension() == ".txt") {
+      codes.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+// The built-in template of `code`.
+std::string BuiltInText(const std::string& code) {
+  TextLines lines;
+  EXPECT_TRUE(LoadResourceLines(BuiltInTemplateName(code), lines)) << code;
+  return LinesText(lines);
+}
+
+// The keys of a language table, in order.
+std::vector<std::string> TableKeys(const std::string& code) {
+  std::vector<std::string> keys;
+  std::istringstream table(
+      testing::ReadFile(testing::SourceDir() / "resources/languages" / (code + ".txt")));
+  for (std::string line; std::getline(table, line);) {
+    if (!line.empty() && line.front() != '#') {
+      keys.push_back(line.substr(0, line.find(':')));
+    }
+  }
+  return keys;
+}
+
+TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOne) {
+  const std::vector<std::string> english = TableKeys("en");
+  ASSERT_GT(english.size(), 50u);
+  for (const auto& code : LanguageCodes()) {
+    EXPECT_EQ(TableKeys(code), english) << code;
+    std::string resource = "REPORT-TEMPLATE";
+    if (code != "en") {
+      resource += "-";
+      for (const char c : code) {
+        resource += static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    EXPECT_EQ(BuiltInTemplateName(code), resource) << code;
+  }
+}
+
+// The tags of a template, comments left out, sorted: every translation of the
+// built-in template uses the fields of the English one, in its own order.
 std::vector<std::string> MustacheTags(std::string_view text) {
   std::vector<std::string> tags;
   for (auto at = text.find("{{"); at != std::string_view::npos; at = text.find("{{", at)) {
@@ -307,23 +390,126 @@ std::vector<std::string> MustacheTags(std::string_view text) {
     }
     at = end + close.size();
   }
+  std::sort(tags.begin(), tags.end());
   return tags;
 }
 
-TEST(BuiltInTemplate, EachLanguageKeepsTheTagsOfTheEnglishOne) {
-  const std::vector<std::string> english = MustacheTags(LinesText(BuiltInLines()));
-  ASSERT_GT(english.size(), 100u);
-  for (const char* language : {"DE", "DA", "NB", "SV", "FI", "PL", "NL", "IT", "JA", "FR"}) {
-    const std::string name = std::string("REPORT-TEMPLATE-") + language;
-    TextLines lines;
-    ASSERT_TRUE(LoadResourceLines(name, lines)) << name;
-    const std::string text = LinesText(lines);
-    EXPECT_EQ(MustacheTags(text), english) << name;
-
-    std::string rendered;
-    std::string error;
-    EXPECT_TRUE(RenderMustache(text, SampleContext(), rendered, error)) << name << ": " << error;
+// The names of the HTML elements of `html`, in order: "h1 /h1 h2 /h2 p ...".
+std::string ElementNames(const std::string& html) {
+  std::string names;
+  for (auto at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const auto end = html.find_first_of(" >", at);
+    names += html.substr(at + 1, end - at - 1) + " ";
   }
+  return names;
+}
+
+// Every language's template rendered against one page: the same fields and
+// the same markup as the English one, only the words differ.
+TEST(BuiltInTemplate, EachLanguageRendersOnePageAsTheEnglishOneDoes) {
+  Context context = SampleContext();
+  const auto page = testing::SharedDir() / "pages-intl/en-older-kingsmead.html";
+  if (!testing::SharedDir().empty()) {
+    context = Context::object();
+    std::string message;
+    ASSERT_TRUE(AssembleReportData(page, context, message)) << message;
+  }
+  const std::string english_text = BuiltInText("en");
+  std::string english;
+  std::string error;
+  ASSERT_TRUE(RenderMustache(english_text, context, english, error)) << error;
+  for (const auto& code : LanguageCodes()) {
+    const std::string text = BuiltInText(code);
+    EXPECT_EQ(MustacheTags(text), MustacheTags(english_text)) << code;
+    EXPECT_EQ(text.find("[["), std::string::npos) << code;
+    std::string rendered;
+    ASSERT_TRUE(RenderMustache(text, context, rendered, error)) << code << ": " << error;
+    EXPECT_EQ(ElementNames(rendered), ElementNames(english)) << code;
+  }
+}
+
+// The draft of every shared page in its language: the long date and every
+// first finisher's name, a number in every cell of the summary table, and
+// the wording each language needs.
+TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
+  if (testing::SharedDir().empty()) {
+    GTEST_SKIP() << "no sample pages";
+  }
+  // Texts a language's drafts never hold; "@" stands for the event's name,
+  // "#" for any digit.
+  const struct {
+    const char* language;
+    const char* never;
+  } wordings[] = {
+      {"en", " 1 people"},    {"en", " 1 volunteers"}, {"en", " 1 parkrunners"},
+      {"de", "Helfer*innen"}, {"it", " al @"},         {"it", " al #"},
+  };
+  std::set<std::string> languages;
+  for (const char* folder : {"pages", "pages-intl"}) {
+    for (const auto& entry : fs::directory_iterator(testing::SharedDir() / folder)) {
+      if (entry.path().extension() != ".html") {
+        continue;
+      }
+      const std::string page = entry.path().filename().string();
+      Context context = Context::object();
+      std::string message;
+      if (!AssembleReportData(entry.path(), context, message)) {
+        continue;
+      }
+      const std::string language = context["language"];
+      languages.insert(language);
+      TextLines lines;
+      std::ostringstream out;
+      ASSERT_TRUE(LoadTemplate("BUILTIN", context, lines, message, out)) << page;
+      std::string draft;
+      std::string error;
+      ASSERT_TRUE(RenderMustache(LinesText(lines), context, draft, error)) << page << error;
+
+      ASSERT_TRUE(context.contains("date_long")) << page;
+      EXPECT_NE(draft.find(context["date_long"].get<std::string>()), std::string::npos) << page;
+      if (context.contains("first_finishers")) {
+        for (const auto& group : context["first_finishers"]["list"]) {
+          for (const auto& entry : group["list"]) {
+            EXPECT_NE(draft.find(entry["name"].get<std::string>()), std::string::npos)
+                << page << ": " << entry["name"];
+          }
+        }
+      }
+      // The summary table: from its heading to its end, a number after every
+      // right-aligned cell's start (and its bold).
+      const auto start = draft.find("<table", draft.find("<h2", draft.find("</p>")));
+      const std::string summary = draft.substr(start, draft.find("</table>", start) - start);
+      std::size_t cells = 0;
+      for (auto at = summary.find("text-align: right;\">"); at != std::string::npos;
+           at = summary.find("text-align: right;\">", at + 1)) {
+        std::string_view value = std::string_view(summary).substr(at + 20);
+        if (value.starts_with("<b>")) {
+          value.remove_prefix(3);
+        }
+        EXPECT_TRUE(!value.empty() && value.front() >= '0' && value.front() <= '9')
+            << page << ": " << value.substr(0, 20);
+        ++cells;
+      }
+      EXPECT_EQ(cells, 7u) << page;
+      for (const auto& wording : wordings) {
+        if (language != wording.language) {
+          continue;
+        }
+        std::string never = wording.never;
+        if (const auto at = never.find('@'); at != std::string::npos) {
+          never.replace(at, 1, context["event_name"].get<std::string>());
+        }
+        for (char digit = '0'; digit <= '9'; ++digit) {
+          std::string text = never;
+          if (const auto at = text.find('#'); at != std::string::npos) {
+            text[at] = digit;
+          }
+          EXPECT_EQ(draft.find(text), std::string::npos) << page << ": " << text;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>(languages.begin(), languages.end()), LanguageCodes());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -135,13 +136,16 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
     std::vector<std::string> members;  // the context's members afterwards
   } cases[] = {
       {"empty file", "", kNoHeading, {"place_name"}},
-      {"no table", std::string(kHead) + kVolunteers, kNoRows,
-       {"event_name", "date", "event_number", "event_short_name", "place_name", "link",
-        "email"}},
+      {"no table",
+       std::string(kHead) + kVolunteers,
+       kNoRows,
+       {"event_name", "date", "event_number", "event_short_name", "place_name", "link", "email",
+        "language", "date_iso", "date_long"}},
       {"heading row only",
-       std::string(kHead) + "<table><tr><th>Position</th></tr></table>" + kVolunteers, kNoRows,
-       {"event_name", "date", "event_number", "event_short_name", "place_name", "link",
-        "email"}},
+       std::string(kHead) + "<table><tr><th>Position</th></tr></table>" + kVolunteers,
+       kNoRows,
+       {"event_name", "date", "event_number", "event_short_name", "place_name", "link", "email",
+        "language", "date_iso", "date_long"}},
       {"no volunteer sentence", std::string(kHead) + kTable, kNoVolunteers, {}},
   };
   testing::ScopedTempDir dir;
@@ -167,8 +171,7 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   std::string message;
   const auto missing = dir.path() / "missing.html";
   EXPECT_FALSE(AssembleReportData(missing, context, message));
-  EXPECT_EQ(message,
-            "Unable to open file \"" + missing.string() + "\": No such file or directory");
+  EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
   EXPECT_TRUE(context.empty());
 }
 
@@ -202,8 +205,7 @@ TEST(AssembleReportData, SurvivesHostileInput) {
   } cases[] = {
       {"binary noise", noise, kNoHeading},
       {"invalid UTF-8 and NUL bytes in names",
-       std::regex_replace(Page(), std::regex("SMITH|BLACK"), std::string("\xFF\xC3\0 x", 5)),
-       ""},
+       std::regex_replace(Page(), std::regex("SMITH|BLACK"), std::string("\xFF\xC3\0 x", 5)), ""},
       {"UTF-16 with a byte-order mark", utf16, ""},
       {"repeated heading starts", Repeated("<h1>", kLarge), kNoHeading},
       // Each later heading sends a backtracking search to the end of the page
@@ -261,9 +263,12 @@ TEST(AssembleReportData, SamplePages) {
     const char* fault;
     const char* message;
   } faults[] = {
-      {"bad-empty", kNoHeading},           {"bad-noheading", kNoHeading},
-      {"bad-h1attr", kNoHeading},          {"bad-notable", kNoRows},
-      {"bad-headeronly", kNoRows},         {"bad-novolunteers", kNoVolunteers},
+      {"bad-empty", kNoHeading},
+      {"bad-noheading", kNoHeading},
+      {"bad-h1attr", kNoHeading},
+      {"bad-notable", kNoRows},
+      {"bad-headeronly", kNoRows},
+      {"bad-novolunteers", kNoVolunteers},
       {"bad-novolunteertable", kNoVolunteers},
   };
   const std::regex line_pattern("(p\\d+-[a-z-]+\\.html): (.*)");
@@ -350,10 +355,9 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
     const std::string file = fields[1];
     const std::string text = testing::ReadFile(pages / file);
     Context context = Context::object();
-    std::string language;
     std::string message;
-    ASSERT_TRUE(AssembleReportData(pages / file, context, language, message))
-        << file << ": " << message;
+    ASSERT_TRUE(AssembleReportData(pages / file, context, message)) << file << ": " << message;
+    const std::string language = context["language"];
     EXPECT_EQ(language, fields[2]) << file;
     EXPECT_EQ(context["participants"], std::stoi(fields[3])) << file;
     EXPECT_EQ(Count(context, "pb"), std::stoi(fields[4])) << file;
@@ -388,6 +392,192 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
       const std::string name = entry["name"];
       EXPECT_TRUE(!name.empty() && name.front() != ' ' && name.back() != ' ') << file << name;
     }
+  }
+}
+
+// The text of a page's markup with the character references that the
+// shared pages use in names turned into characters, so that a name from a
+// data attribute and one from a table cell compare.
+std::string Decoded(std::string text) {
+  const std::pair<const char*, const char*> references[] = {
+      {"&#039;", "'"}, {"&#39;", "'"}, {"&quot;", "\""},
+      {"&lt;", "<"},   {"&gt;", ">"},  {"&amp;", "&"},
+  };
+  for (const auto& [reference, character] : references) {
+    for (auto at = text.find(reference); at != std::string::npos;
+         at = text.find(reference, at + 1)) {
+      text.replace(at, std::string_view(reference).size(), character);
+    }
+  }
+  return text;
+}
+
+// The value of the attribute `name` in the start tag `tag`.
+std::string Attribute(const std::string& tag, const std::string& name) {
+  const auto at = tag.find(" " + name + "=\"");
+  if (at == std::string::npos) {
+    return {};
+  }
+  const auto start = at + name.size() + 3;
+  return tag.substr(start, tag.find('"', start) - start);
+}
+
+// The first finishers as the page's own markup gives them: per data-gender,
+// the three lowest data-positions among the rows with a time, in the order of
+// each gender's first; "Male: Ann SMITH (16:28) ... | Female: ...".
+std::string FirstFinishersOfMarkup(const std::string& page) {
+  struct Row {
+    int position;
+    std::string gender, name, time;
+  };
+  std::vector<Row> rows;
+  for (auto at = page.find("<tr class=\"Results-table-row\""); at != std::string::npos;
+       at = page.find("<tr class=\"Results-table-row\"", at + 1)) {
+    const std::string tag = page.substr(at, page.find('>', at) - at);
+    const auto end = page.find("</tr>", at);
+    const auto cell = page.find("Results-table-td--time", at);
+    std::string time;
+    if (cell < end) {
+      const auto compact = page.find("class=\"compact\"", cell);
+      const auto cell_end = page.find("</td>", cell);
+      if (compact < cell_end) {
+        const auto start = page.find('>', compact) + 1;
+        time = page.substr(start, page.find('<', start) - start);
+      }
+    }
+    Row row{std::stoi(Attribute(tag, "data-position")), Attribute(tag, "data-gender"),
+            Decoded(Attribute(tag, "data-name")), time};
+    if (!row.gender.empty() && !row.time.empty()) {
+      rows.push_back(row);
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.position < b.position; });
+  std::vector<std::pair<std::string, std::string>> groups;  // gender, text
+  std::map<std::string, int> taken;
+  for (const auto& row : rows) {
+    if (taken[row.gender]++ == 0) {
+      groups.emplace_back(row.gender, row.gender + ":");
+    }
+    if (taken[row.gender] <= 3) {
+      for (auto& [gender, text] : groups) {
+        if (gender == row.gender) {
+          text += " " + row.name + " (" + row.time + ")";
+        }
+      }
+    }
+  }
+  std::string text;
+  for (const auto& group : groups) {
+    text += (text.empty() ? "" : " | ") + group.second;
+  }
+  return text.empty() ? "(none)" : text;
+}
+
+std::string FirstFinishersOfContext(const Context& context) {
+  if (!context.contains("first_finishers")) {
+    return "(none)";
+  }
+  std::string text;
+  for (const auto& group : context["first_finishers"]["list"]) {
+    text += (text.empty() ? "" : " | ") + group["gender"].get<std::string>() + ":";
+    for (const auto& entry : group["list"]) {
+      text += " " + Decoded(entry["name"]) + " (" + entry["value"].get<std::string>() + ")";
+    }
+  }
+  return text;
+}
+
+// Every shared page: its language, its date as an ISO date (read by the
+// rules of ReadEventDate), and its first finishers as its own markup says.
+// A page whose event heading is missing has none of them.
+TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
+  if (testing::SharedDir().empty()) {
+    GTEST_SKIP() << "no sample pages";
+  }
+  const struct {
+    const char* page;
+    const char* language;
+    const char* date_iso;
+  } cases[] = {
+      {"pages/p000-oldmill.html", "en", "2018-03-19"},
+      {"pages/p001-oldmill.html", "en", "2026-10-12"},
+      {"pages/p002-hollinbrook.html", "en", "2013-07-08"},
+      // parkrun.us, "02/07/2022": 2 July 2022 is a Saturday, 7 February a Monday.
+      {"pages/p003-riverside.html", "en", "2022-07-02"},
+      {"pages/p004-hollinbrook.html", "en", "2017-11-15"},
+      {"pages/p005-stannesfield-bad-empty.html", "", ""},
+      {"pages/p006-riverside.html", "en", "2026-08-16"},
+      {"pages/p007-oldmill.html", "en", "2016-01-26"},
+      {"pages/p008-hollinbrook.html", "en", "2014-04-22"},
+      {"pages/p009-hollinbrook.html", "en", "2026-01-09"},
+      {"pages/p010-riverside.html", "en", "2022-01-03"},
+      {"pages/p011-oldmill-bad-noheading.html", "", ""},
+      {"pages/p012-oldmill.html", "en", "2014-07-13"},
+      // parkrun.org.uk, "12/01/2023": neither reading a Saturday, day first.
+      {"pages/p013-hollinbrook.html", "en", "2023-01-12"},
+      {"pages/p014-eastwickcommon.html", "en", "2026-02-22"},
+      {"pages/p015-hollinbrook.html", "en", "2019-08-28"},
+      {"pages/p016-oldmill.html", "en", "2017-10-20"},
+      {"pages/p017-lakeriverside-bad-h1attr.html", "", ""},
+      {"pages/p018-oldmill.html", "en", "2015-05-10"},
+      {"pages/p019-eastwickcommon.html", "en", "2013-12-20"},
+      {"pages/p020-kingsmead.html", "en", "2012-03-27"},
+      {"pages/p021-lakeriverside.html", "en", "2014-06-23"},
+      {"pages/p022-riverside-bad-novolunteertable.html", "en", "2026-09-11"},
+      {"pages/p023-kingsmead-bad-notable.html", "en", "2012-08-25"},
+      // parkrun.us, "17/04/2023": only day first is a date.
+      {"pages/p024-oldmill.html", "en", "2023-04-17"},
+      {"pages/p025-lakeriverside.html", "en", "2026-10-04"},
+      {"pages/p026-hollinbrook.html", "en", "2015-02-17"},
+      {"pages/p027-oldmill.html", "en", "2012-06-07"},
+      {"pages/p028-kingsmead.html", "en", "2021-04-15"},
+      {"pages/p029-oldmill-bad-headeronly.html", "en", "2015-10-24"},
+      {"pages/p030-kingsmead.html", "en", "2026-10-13"},
+      {"pages/p031-lakeriverside.html", "en", "2021-09-25"},
+      {"pages/p032-stannesfield.html", "en", "2023-06-16"},
+      {"pages/p033-lakeriverside.html", "en", "2026-07-16"},
+      {"pages/p034-eastwickcommon.html", "en", "2018-01-20"},
+      {"pages/p035-eastwickcommon-bad-novolunteers.html", "en", "2022-10-18"},
+      {"pages-intl/da-2026-oldmill.html", "da", "2026-04-01"},
+      // "11/12/2022": 12 November 2022 is a Saturday, 11 December a Sunday.
+      {"pages-intl/da-older-hollinbrook.html", "da", "2022-11-12"},
+      {"pages-intl/de-2026-eastwickcommon.html", "de", "2026-04-24"},
+      {"pages-intl/de-older-kingsmead.html", "de", "2018-06-23"},
+      {"pages-intl/en-2026-hollinbrook.html", "en", "2026-03-17"},
+      {"pages-intl/en-older-kingsmead.html", "en", "2013-04-20"},
+      {"pages-intl/fi-2026-stannesfield.html", "fi", "2026-03-17"},
+      {"pages-intl/fi-older-lakeriverside.html", "fi", "2020-02-11"},
+      {"pages-intl/fr-2026-kingsmead.html", "fr", "2026-12-16"},
+      {"pages-intl/fr-older-eastwickcommon.html", "fr", "2017-01-14"},
+      {"pages-intl/it-2026-riverside.html", "it", "2026-12-06"},
+      {"pages-intl/it-older-riverside.html", "it", "2019-12-28"},
+      {"pages-intl/ja-2026-hollinbrook.html", "ja", "2026-10-12"},
+      {"pages-intl/ja-older-oldmill.html", "ja", "2014-01-08"},
+      {"pages-intl/nb-2026-stannesfield.html", "nb", "2026-02-04"},
+      {"pages-intl/nb-older-oldmill.html", "nb", "2021-06-24"},
+      {"pages-intl/nl-2026-hollinbrook.html", "nl", "2026-10-07"},
+      {"pages-intl/nl-older-kingsmead.html", "nl", "2022-11-13"},
+      {"pages-intl/pl-2026-kingsmead.html", "pl", "2026-03-28"},
+      {"pages-intl/pl-older-kingsmead.html", "pl", "2025-10-07"},
+      {"pages-intl/sv-2026-hollinbrook.html", "sv", "2026-01-15"},
+      {"pages-intl/sv-older-kingsmead.html", "sv", "2022-12-23"},
+  };
+  for (const auto& c : cases) {
+    const auto path = testing::SharedDir() / c.page;
+    Context context = Context::object();
+    std::string message;
+    AssembleReportData(path, context, message);
+    EXPECT_EQ(context.value("language", ""), c.language) << c.page;
+    EXPECT_EQ(context.value("date_iso", ""), c.date_iso) << c.page;
+    EXPECT_EQ(context.contains("date_long"), context.contains("date_iso")) << c.page;
+    if (std::string(c.language).empty()) {
+      continue;
+    }
+    // Pages without result rows have no first finishers either way.
+    std::string page;  // decoded: one page is saved in UTF-16
+    ASSERT_TRUE(ReadTextFileText(path, page, message)) << c.page;
+    EXPECT_EQ(FirstFinishersOfContext(context), FirstFinishersOfMarkup(page)) << c.page;
   }
 }
 

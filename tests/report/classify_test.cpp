@@ -15,6 +15,12 @@ std::string Row(const std::string& position, const std::string& parkrunner, cons
   return position + "\t" + parkrunner + "\t\t" + age + "\t\t" + time;
 }
 
+// A results row with a gender cell too.
+std::string GenderRow(const std::string& position, const std::string& parkrunner,
+                      const std::string& gender, const std::string& time) {
+  return position + "\t" + parkrunner + "\t" + gender + "\t\t\t" + time;
+}
+
 Context EventContext() { return Context::parse(R"({"event_number":"112"})"); }
 
 // The entries of every statistic, in order: "palindrome=20:02 ...".
@@ -232,7 +238,7 @@ TEST(ClassifyResults, ReadsTheNotesAndAgeCellsInThePageLanguage) {
   };
   Context german = EventContext();
   std::string message;
-  ASSERT_TRUE(ClassifyResults(rows, WordsOfLanguage("de"), german, message));
+  ASSERT_TRUE(ClassifyResults(rows, LanguageOfCode("de"), german, message));
   EXPECT_EQ(german["pb"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
   EXPECT_EQ(german["first_timer"]["list"][0]["name"], "Bernd KOCH");
   EXPECT_EQ(german["milestones"]["10"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
@@ -244,6 +250,71 @@ TEST(ClassifyResults, ReadsTheNotesAndAgeCellsInThePageLanguage) {
     EXPECT_FALSE(english.contains(member)) << member;
   }
   EXPECT_EQ(Statistics(english), "palindrome=20:02 placing_parkruns=3rd");
+}
+
+// The first finishers of each gender word: "Male: A (16:28), B (16:46) |
+// Female: ...".
+std::string FirstFinishers(const Context& context) {
+  if (!context.contains("first_finishers")) {
+    return "(none)";
+  }
+  const Context& table = context["first_finishers"];
+  EXPECT_EQ(table["count"], table["list"].size());
+  EXPECT_EQ(table["ready?"], true);
+  std::string text;
+  for (const auto& group : table["list"]) {
+    text += (text.empty() ? "" : " | ") + group["gender"].get<std::string>() + ":";
+    for (const auto& entry : group["list"]) {
+      text +=
+          " " + entry["name"].get<std::string>() + " (" + entry["value"].get<std::string>() + ")";
+    }
+  }
+  return text;
+}
+
+TEST(ClassifyResults, ListsTheFirstThreeOfEachGenderByPosition) {
+  const struct {
+    const char* name;
+    TextLines rows;
+    const char* first_finishers;
+  } cases[] = {
+      {"groups in the order of their first finisher",
+       {GenderRow("1", "Ann SMITH3 parkruns", "Female12", "16:28"),
+        GenderRow("2", "Bob LEE3 parkruns", "Male40", "16:46"),
+        GenderRow("3", "Cat KING3 parkruns", "Female13", "16:47"),
+        GenderRow("4", "Dan NG3 parkruns", "Male41", "17:00"),
+        GenderRow("5", "Eve LOW3 parkruns", "Female14", "17:05"),
+        GenderRow("6", "Fay MOSS3 parkruns", "Female15", "17:10"),
+        GenderRow("7", "Gus PARK3 parkruns", "Male42", "1:02:03")},
+       "Female: Ann SMITH (16:28) Cat KING (16:47) Eve LOW (17:05) | "
+       "Male: Bob LEE (16:46) Dan NG (17:00) Gus PARK (1:02:03)"},
+      {"by position, not by row; equal positions keep their rows' order",
+       {GenderRow("9", "Ann SMITH3 parkruns", "Male", "20:00"),
+        GenderRow("4", "Bob LEE3 parkruns", "Male", "19:00"),
+        GenderRow("7", "Cat KING3 parkruns", "Female", "19:30"),
+        GenderRow("4", "Dan NG3 parkruns", "Male", "19:01"),
+        GenderRow("12", "Eve LOW3 parkruns", "Male", "21:00")},
+       "Male: Bob LEE (19:00) Dan NG (19:01) Ann SMITH (20:00) | Female: Cat KING (19:30)"},
+      {"the word as a browser shows it, in any language",
+       {GenderRow("1", "Ann SMITH3 parkruns", "\n   M\xC3\xA4nnlich\n  1/46\n", "16:28"),
+        GenderRow("2", "Bob LEE3 parkruns", "Weiblich 1/40", "16:46")},
+       "M\xC3\xA4nnlich: Ann SMITH (16:28) | Weiblich: Bob LEE (16:46)"},
+      {"rows without a gender word, a name or a time are left out",
+       {GenderRow("1", "Unknown", "", ""), GenderRow("2", "Ann SMITH3 parkruns", "  ", "16:28"),
+        GenderRow("3", "Bob LEE3 parkruns", "29", "16:29"),
+        GenderRow("4", "3 parkruns", "Male", "16:30"),
+        GenderRow("5", "Cat KING3 parkruns", "Female", ""),
+        GenderRow("6", "Dan NG3 parkruns", "Male", "16:75"),
+        GenderRow("7", "Eve LOW3 parkruns", "Female", "18:00")},
+       "Female: Eve LOW (18:00)"},
+      {"no row left", {GenderRow("1", "Ann SMITH3 parkruns", "", "16:28")}, "(none)"},
+  };
+  for (const auto& c : cases) {
+    Context context = EventContext();
+    std::string message;
+    ASSERT_TRUE(ClassifyResults(c.rows, context, message)) << c.name;
+    EXPECT_EQ(FirstFinishers(context), c.first_finishers) << c.name;
+  }
 }
 
 }  // namespace

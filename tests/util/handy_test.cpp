@@ -12,40 +12,14 @@ namespace {
 
 using M = TUniqueFileNameMode;
 
-TEST(Ordinal, AppendsTheEnglishSuffix) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"1", "1st"},     {"2", "2nd"},     {"3", "3rd"},     {"4", "4th"},     {"11", "11th"},
-      {"12", "12th"},   {"13", "13th"},   {"21", "21st"},   {"22", "22nd"},   {"23", "23rd"},
-      {"101", "101st"}, {"111", "111th"}, {"112", "112th"}, {"113", "113th"}, {"0", "0th"},
-      {"", "th"},       {"102", "102nd"},
-  };
-  for (const auto& [number, expected] : cases) {
-    EXPECT_EQ(Ordinal(std::string_view(number)), expected) << number;
-  }
-  EXPECT_EQ(Ordinal(21), "21st");
-  EXPECT_EQ(Ordinal(-3), "-3rd");
-}
-
-TEST(Ordinal, WritesTheMarkOfTheLanguage) {
-  const struct {
-    const char* language;
-    const char* number;
-    const char* expected;
-  } cases[] = {
-      {"en", "21", "21st"}, {"lt", "22", "22nd"}, {"de", "17", "17."},  {"pl", "3", "3."},
-      {"fr", "1", "1er"},   {"fr", "21", "21e"},  {"nl", "2", "2e"},    {"it", "11", "11º"},
-      {"sv", "1", "1:a"},   {"sv", "22", "22:a"}, {"sv", "12", "12:e"}, {"sv", "17", "17:e"},
-      {"ja", "17", "17"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Ordinal(c.number, c.language), c.expected) << c.language << ' ' << c.number;
-  }
-}
-
 TEST(FileExtension, TakesTheLastFullStopOfTheLastComponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/data/report.html", ".html"}, {"/data/report", ""},  {"/data/.report", ""},
-      {"/da.ta/report", ""},          {"a.b.c", ".c"},       {"/data/.report.x", ".x"},
+      {"/data/report.html", ".html"},
+      {"/data/report", ""},
+      {"/data/.report", ""},
+      {"/da.ta/report", ""},
+      {"a.b.c", ".c"},
+      {"/data/.report.x", ".x"},
       {"report.", "."},
   };
   for (const auto& [path, extension] : cases) {
@@ -61,8 +35,7 @@ TEST(UniqueFileName, NumbersTakenNamesAndKeepsFreeOnes) {
   const auto in = [&](const char* leaf) { return (dir.path() / leaf).string(); };
 
   EXPECT_EQ(UniqueFileName(name, {M::ufSequence}), name);
-  EXPECT_EQ(UniqueFileName(in("nowhere/report.html"), {M::ufSequence}),
-            in("nowhere/report.html"));
+  EXPECT_EQ(UniqueFileName(in("nowhere/report.html"), {M::ufSequence}), in("nowhere/report.html"));
   EXPECT_EQ(UniqueFileName(name, {M::ufForce, M::ufSequence}), in("report_00001.html"));
 
   dir.Write("report.html", "x");
