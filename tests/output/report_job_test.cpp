@@ -80,6 +80,10 @@ TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
       {"missing", root + "/nothing.html", "", "Not found: " + root + "/nothing.html"},
       {"dangling link", root + "/dangling.html", "", "Not found: " + root + "/dangling.html"},
       {"empty", "", "", "Not found: "},
+      {"web address", "https://www.parkrun.org.uk/riverside/results/latestresults/", "",
+       "\"https://www.parkrun.org.uk/riverside/results/latestresults/\" is a web address, not "
+       "a saved page. Open your event's latest results page in the browser and save it as "
+       "\"Web page, HTML only\"."},
   };
   for (const auto& c : cases) {
     std::string resolved = "untouched";
