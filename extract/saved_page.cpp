@@ -44,12 +44,22 @@ constexpr Signature kSignatures[] = {
     {0, "PK\x05\x06"sv, 0, {}, "a ZIP archive or .docx document"},
     {0, "\x1F\x8B"sv, 0, {}, "a gzip archive"},
     {0, "BZh"sv, 4, "\x31\x41\x59\x26\x53\x59"sv, "a bzip2 archive"},
-    {0, "\xFD" "7zXZ\0"sv, 0, {}, "an xz archive"},
+    {0,
+     "\xFD"
+     "7zXZ\0"sv,
+     0,
+     {},
+     "an xz archive"},
     {0, "\x28\xB5\x2F\xFD"sv, 0, {}, "a Zstandard archive"},
     {0, "7z\xBC\xAF\x27\x1C"sv, 0, {}, "a 7-Zip archive"},
     {0, "Rar!\x1A\x07"sv, 0, {}, "a RAR archive"},
     {257, "ustar"sv, 0, {}, "a tar archive"},
-    {0, "\x7F" "ELF"sv, 0, {}, "a program"},
+    {0,
+     "\x7F"
+     "ELF"sv,
+     0,
+     {},
+     "a program"},
 };
 
 bool HasAt(std::string_view bytes, std::size_t offset, std::string_view signature) {

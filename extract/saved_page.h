@@ -15,8 +15,7 @@ inline constexpr std::string_view kSaveResultsPage =
     "only\".";
 inline constexpr std::string_view kIsEmpty = "is empty.";
 inline constexpr std::string_view kIsWebAddress = "is a web address, not a saved page.";
-inline constexpr std::string_view kHoldsWebAddress =
-    "holds only a web address, not a saved page.";
+inline constexpr std::string_view kHoldsWebAddress = "holds only a web address, not a saved page.";
 inline constexpr std::string_view kIsWebArchiveWithoutPage =
     "is a web archive without a web page in it.";
 inline constexpr std::string_view kIsNoResultsPage =

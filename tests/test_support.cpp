@@ -78,10 +78,10 @@ std::string QuotedPrintable(const std::string& bytes) {
       line = 0;
       continue;
     }
-    const bool before_break =
-        i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\r';
+    const bool before_break = i + 1 == bytes.size() || bytes[i + 1] == '\n' || bytes[i + 1] == '\r';
     std::string piece;
-    if (c == '=' || c >= 127 || (c < 32 && c != '\t') || (before_break && (c == ' ' || c == '\t'))) {
+    if (c == '=' || c >= 127 || (c < 32 && c != '\t') ||
+        (before_break && (c == ' ' || c == '\t'))) {
       piece = {'=', kHex[c >> 4], kHex[c & 15]};
     } else {
       piece = std::string(1, static_cast<char>(c));
@@ -134,7 +134,9 @@ std::string WebArchive(const std::string& html, const std::string& transfer_enco
       "MIME-Version: 1.0\r\n"
       "Content-Type: multipart/related;\r\n"
       "\ttype=\"text/html\";\r\n"
-      "\tboundary=\"" + boundary + "\"\r\n"
+      "\tboundary=\"" +
+      boundary +
+      "\"\r\n"
       "\r\n\r\n";
   archive += "--" + boundary + "\r\n";
   archive += "Content-Type: text/html" + (charset.empty() ? "" : "; charset=" + charset) + "\r\n";

@@ -24,14 +24,15 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // and, when a page declares them, as UTF-8: a page written in UTF-16 cannot
 // declare so in a form that an ASCII pre-scan reads.
 constexpr std::array kWindows1252Labels = {
-    "ansi_x3.4-1968", "ascii",      "cp1252",     "cp819",           "csisolatin1", "ibm819",
-    "iso-8859-1",     "iso-ir-100", "iso8859-1",  "iso88591",        "iso_8859-1",  "iso_8859-1:1987",
-    "l1",             "latin1",     "us-ascii",   "windows-1252",    "x-cp1252"};
-constexpr std::array kUtf8Labels = {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
-                                    "utf-8",             "utf8",          "x-unicode20utf8"};
-constexpr std::array kUtf16Labels = {"csunicode",   "iso-10646-ucs-2", "ucs-2",
-                                     "unicode",     "unicodefeff",     "unicodefffe",
-                                     "utf-16",      "utf-16be",        "utf-16le"};
+    "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
+    "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
+    "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
+    "windows-1252",   "x-cp1252"};
+constexpr std::array kUtf8Labels = {
+    "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"};
+constexpr std::array kUtf16Labels = {"csunicode", "iso-10646-ucs-2", "ucs-2",
+                                     "unicode",   "unicodefeff",     "unicodefffe",
+                                     "utf-16",    "utf-16be",        "utf-16le"};
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -55,14 +56,13 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return AsciiLower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
   return lower;
 }
 
 bool IsCharsetNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '_' || c == '.' || c == ':' || c == '+';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == ':' || c == '+';
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -76,8 +76,8 @@ bool IsCharsetName(std::string_view label) {
 // `label` as it can be shown on a terminal: other characters as "?".
 std::string Printable(std::string_view label) {
   std::string shown(label.substr(0, kMaxCharsetName));
-  std::replace_if(shown.begin(), shown.end(), [](char c) { return !IsCharsetNameCharacter(c); },
-                  '?');
+  std::replace_if(
+      shown.begin(), shown.end(), [](char c) { return !IsCharsetNameCharacter(c); }, '?');
   return shown;
 }
 

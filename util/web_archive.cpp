@@ -25,8 +25,7 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return AsciiLower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
   return lower;
 }
 
@@ -56,9 +55,8 @@ std::string_view NextLine(std::string_view text, std::size_t& at) {
 
 // A header field's name: printable characters but the colon.
 bool IsFieldName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return c > ' ' && c < 127 && c != ':';
-  });
+  return !name.empty() && std::all_of(name.begin(), name.end(),
+                                      [](char c) { return c > ' ' && c < 127 && c != ':'; });
 }
 
 // The media type and the boundary and charset parameters of a Content-Type
@@ -157,8 +155,8 @@ bool FindPage(std::string_view message, int depth, std::string& html, std::strin
 //   Content-Type: text/html
 //   ...
 //   ------MultipartBoundary--x------
-bool FindPageInParts(std::string_view body, std::string_view boundary, int depth,
-                     std::string& html, std::string& charset) {
+bool FindPageInParts(std::string_view body, std::string_view boundary, int depth, std::string& html,
+                     std::string& charset) {
   const std::string delimiter = "--" + std::string(boundary);
   std::size_t part_start = std::string_view::npos;
   std::size_t at = 0;

@@ -23,8 +23,10 @@ TEST(SavedPageText, NamesEachWrongFile) {
       {"empty", "", "\"x.html\" is empty."},
       {"blanks only", " \r\n\t\n", "\"x.html\" is empty."},
       {"a byte-order mark only", "\xEF\xBB\xBF", "\"x.html\" is empty."},
-      {"a PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "\"x.html\" is a PNG image, not a web page."},
-      {"a JPEG image", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "\"x.html\" is a JPEG image, not a web page."},
+      {"a PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "\"x.html\" is a PNG image, not a web page."},
+      {"a JPEG image", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10),
+       "\"x.html\" is a JPEG image, not a web page."},
       {"a PDF document", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
        "\"x.html\" is a PDF document, not a web page."},
       {"a .docx document", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml",
@@ -61,7 +63,8 @@ TEST(SavedPageText, ReadsPagesInEveryForm) {
       {"quoted-printable archive", testing::WebArchive(page, "quoted-printable"), text},
       {"base64 archive in Latin-1",
        testing::WebArchive(testing::Recode(page, "ISO-8859-1"), "base64", "ISO-8859-1"), text},
-      {"a web address and more", "https://www.parkrun.org.uk/ <p>", "https://www.parkrun.org.uk/ <p>\n"},
+      {"a web address and more", "https://www.parkrun.org.uk/ <p>",
+       "https://www.parkrun.org.uk/ <p>\n"},
   };
   for (const auto& c : cases) {
     std::string read;
@@ -79,12 +82,20 @@ TEST(KindOfBinaryFile, TellsFilesByTheirFirstBytes) {
       {"GIF89a\x01\0", "a GIF image"},
       {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), "a WebP image"},
       {std::string("RIFF\0\0\0\0WAVEfmt ", 16), "a sound or video file"},
-      {std::string("\0\0\0\x18" "ftypheic", 12), "a HEIC image"},
-      {std::string("\0\0\0\x18" "ftypisom", 12), "a video"},
+      {std::string("\0\0\0\x18"
+                   "ftypheic",
+                   12),
+       "a HEIC image"},
+      {std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       "a video"},
       {std::string("BZh91AY&SY", 10), "a bzip2 archive"},
       {"BZh is how it starts", ""},
       {std::string(257, ' ') + "ustar", "a tar archive"},
-      {"\x7F" "ELF\x02\x01", "a program"},
+      {"\x7F"
+       "ELF\x02\x01",
+       "a program"},
       {"<!DOCTYPE html>", ""},
       {"", ""},
   };

@@ -12,8 +12,8 @@
 
 #include "extract/page_language.h"
 #include "extract/regex_engine.h"
-#include "extract/saved_page.h"
 #include "extract/row_fields.h"
+#include "extract/saved_page.h"
 #include "extract/tabulate.h"
 #include "test_support.h"
 
@@ -244,8 +244,8 @@ TEST(AssembleReportData, NamesAFileThatIsNoResultsPage) {
        "<h1>Course</h1>\n<p>Two laps of the lake.</p>\n"
        "<p>Email <a href=\"mailto:riverside@parkrun.com\">us</a></p></body></html>\n",
        "is not a results page: it has no results table and no event heading.", ""},
-      {"results without the event heading", std::string("<html><body>") + kTable + kVolunteers,
-       "", kNoHeading},
+      {"results without the event heading", std::string("<html><body>") + kTable + kVolunteers, "",
+       kNoHeading},
       {"the event heading without results", std::string(kHead) + kVolunteers, "", kNoRows},
   };
   for (const auto& c : cases) {

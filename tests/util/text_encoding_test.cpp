@@ -77,12 +77,17 @@ TEST(ConvertToUtf8, ReplacesWhatDoesNotConvertAndGoesOn) {
       {"Latin-2", "\xA3ukasz", "ISO-8859-2", "\xC5\x81ukasz"},
       {"windows-1252 quotes", "\x93O\x92NEILL\x94", "CP1252",
        "\xE2\x80\x9CO\xE2\x80\x99NEILL\xE2\x80\x9D"},
-      {"a byte windows-1252 leaves out", "A\x81" "B Jos\xE9", "CP1252",
-       "A\xEF\xBF\xBD" "B Jos\xC3\xA9"},
+      {"a byte windows-1252 leaves out",
+       "A\x81"
+       "B Jos\xE9",
+       "CP1252",
+       "A\xEF\xBF\xBD"
+       "B Jos\xC3\xA9"},
       {"an invalid sequence in the middle", "a\x82\x20z", "SHIFT_JIS", "a\xEF\xBF\xBD z"},
       {"a character cut off by the end", "ab\x82", "SHIFT_JIS", "ab\xEF\xBF\xBD"},
       // Three bytes out for every byte in: the room grows as it fills.
-      {"more text than bytes", std::string(100000, '\x80'), "CP1252", [] {
+      {"more text than bytes", std::string(100000, '\x80'), "CP1252",
+       [] {
          std::string euros;
          for (int i = 0; i < 100000; ++i) {
            euros += "\xE2\x82\xAC";

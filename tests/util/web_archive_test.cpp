@@ -9,7 +9,8 @@
 namespace quorvel {
 namespace {
 
-constexpr char kPage[] = "<html><body><h1>Riverside parkrun</h1><p>Jos\xC3\xA9 = 1</p></body></html>";
+constexpr char kPage[] =
+    "<html><body><h1>Riverside parkrun</h1><p>Jos\xC3\xA9 = 1</p></body></html>";
 
 // A multipart message with the boundary "b" and the given parts after its
 // headers; `type` is the message's Content-Type.
@@ -44,12 +45,8 @@ TEST(DecodeBase64, SkipsWhatIsNotOfTheAlphabet) {
     const char* text;
     const char* bytes;
   } cases[] = {
-      {"SGVsbG8=", "Hello"},
-      {"SGVs\r\nbG8=\r\n", "Hello"},
-      {"SGVsbG8", "Hello"},
-      {"S G!V*sbG8", "Hello"},
-      {"Sm9zw6k=", "Jos\xC3\xA9"},
-      {"", ""},
+      {"SGVsbG8=", "Hello"},   {"SGVs\r\nbG8=\r\n", "Hello"}, {"SGVsbG8", "Hello"},
+      {"S G!V*sbG8", "Hello"}, {"Sm9zw6k=", "Jos\xC3\xA9"},   {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeBase64(c.text), c.bytes) << c.text;
@@ -140,9 +137,8 @@ TEST(ReadWebArchivePage, FailsWithoutAPagePart) {
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"pictures only",
-       Message("multipart/related; boundary=b",
-               "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n")},
+      {"pictures only", Message("multipart/related; boundary=b",
+                                "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n")},
       {"no boundary", Message("multipart/related", "--b\r\nContent-Type: text/html\r\n\r\nx")},
       {"parts without headers",
        Message("multipart/related; boundary=b", "--b\r\n<html>\r\n--b--\r\n")},
