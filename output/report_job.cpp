@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extract/regex_engine.h"
+#include "extract/saved_page.h"
 #include "report/assemble.h"
 #include "output/templates.h"
 #include "report/context.h"
@@ -235,7 +236,7 @@ bool ResolveInputFile(const std::string& input, std::string& resolved_input, std
   // job up.
   struct stat info {};
   if (stat(input.c_str(), &info) != 0) {
-    message = "Not found: " + input;
+    message = IsWebAddress(input) ? WrongFileMessage(input, kIsWebAddress) : "Not found: " + input;
     return false;
   }
   if (!S_ISREG(info.st_mode)) {

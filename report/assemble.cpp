@@ -2,6 +2,7 @@
 
 #include "extract/event_details.h"
 #include "extract/page_language.h"
+#include "extract/saved_page.h"
 #include "extract/tabulate.h"
 #include "extract/volunteers.h"
 #include "report/classify.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr char kNoVolunteers[] = "Could not extract volunteers data.";
 constexpr char kVolunteersNotAdded[] = "Error processing volunteers data.";
+// What names a page given as text in the messages for a wrong file.
+constexpr char kTextName[] = "page";
 
 // The summary tables that get column lists, in this order.
 constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "first_parkrun",
@@ -76,18 +79,41 @@ bool RunStages(const std::string& page, Context& context, std::string& message) 
   return true;
 }
 
+// A page on which the stages found neither the event heading (so no event
+// details) nor a table is no results page at all: the message says so,
+// rather than what the page lacks.
+void NameWrongPage(std::string_view name, std::string_view page, const Context& context,
+                   std::string& message) {
+  if (!context.contains("event_name") && !HasTableRow(page)) {
+    message = WrongFileMessage(name, kIsNoResultsPage);
+  }
+}
+
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message) {
   std::string page;
-  if (!ReadTextFileText(path, page, message)) {
+  if (!ReadSavedPage(path, page, message)) {
     return false;
   }
-  return RunStages(page, context, message);
+  if (RunStages(page, context, message)) {
+    return true;
+  }
+  NameWrongPage(path.string(), page, context, message);
+  return false;
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
-  return RunStages(NormaliseLineEnds(DecodeText(std::string(text))), context, message);
+  std::string page;
+  std::ostream no_warnings(nullptr);
+  if (!SavedPageText(std::string(text), kTextName, page, message, no_warnings)) {
+    return false;
+  }
+  if (RunStages(page, context, message)) {
+    return true;
+  }
+  NameWrongPage(kTextName, page, context, message);
+  return false;
 }
 
 }  // namespace quorvel

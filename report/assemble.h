@@ -9,11 +9,14 @@
 
 namespace quorvel {
 
-// Reads the page at `path` and runs the extraction stages in order, each on a
-// fresh copy of the page text, filling `context`. Stops at the first stage
-// that fails and returns false with its message: the open error, "Failed to
-// extract event details from file.", "No participant data extracted.",
-// "Could not extract volunteers data." or "Error processing volunteers data.".
+// Reads the page at `path` (see ReadSavedPage) and runs the extraction stages
+// in order, each on a fresh copy of the page text, filling `context`. Stops
+// at the first stage that fails and returns false with its message: the open
+// error or that of a wrong file (extract/saved_page.h), "Failed to extract
+// event details from file.", "No participant data extracted.", "Could not
+// extract volunteers data." or "Error processing volunteers data.". A page
+// with neither the event heading nor a table gets the message for a wrong
+// file, kIsNoResultsPage.
 // `message` is empty on success. The page is read in its own language (see
 // DetectPageLanguage), whose code goes to "language" once the event details
 // are found, together with "date_iso" and "date_long" when the date can be
@@ -21,9 +24,9 @@ namespace quorvel {
 // (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message);
 
-// The same stages on the bytes of a page already read, taken as the file's
-// content would be (byte-order mark, any line ends). Fails only in a stage;
-// throws as above.
+// The same on the bytes of a page already read, taken as the file's content
+// would be (see SavedPageText), named "page" in the messages for a wrong
+// file; warnings are not shown. Throws as above.
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
 
 }  // namespace quorvel

@@ -26,6 +26,18 @@ class ScopedTempDir {
 // The whole content of a file, as bytes ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
 
+// UTF-8 `text` in the charset `charset` (an iconv name such as "CP1252" or
+// "UTF-16LE"), without a byte-order mark; throws when a character has no
+// place in that charset.
+std::string Recode(const std::string& text, const char* charset);
+
+// A single-file web archive as a browser saves one: a multipart/related
+// message whose first part is `html` with the transfer encoding
+// `transfer_encoding` ("quoted-printable" or "base64") and, when not empty,
+// the charset `charset`, followed by a style sheet part. CR LF line ends.
+std::string WebArchive(const std::string& html, const std::string& transfer_encoding,
+                       const std::string& charset = "");
+
 // The names of the entries of `folder`, sorted.
 std::vector<std::string> FolderContent(const std::filesystem::path& folder);
 

@@ -10,57 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "util/text_encoding.h"
+
 namespace quorvel {
-namespace {
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Unpaired surrogates and a dangling last byte become U+FFFD.
-std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto unit_at = [&](std::size_t i) -> char16_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? static_cast<char16_t>(a << 8 | b) : static_cast<char16_t>(b << 8 | a);
-  };
-  std::size_t i = 0;
-  while (i + 1 < bytes.size()) {
-    char32_t unit = unit_at(i);
-    i += 2;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < bytes.size()) {
-      const char32_t low = unit_at(i);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        i += 2;
-        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        continue;
-      }
-    }
-    AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
-  }
-  if (i < bytes.size()) {
-    AppendUtf8(out, 0xFFFD);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string LinesText(const TextLines& lines) {
   std::size_t size = 0;
@@ -145,11 +97,13 @@ struct DescriptorCloser {
   ~DescriptorCloser() { close(descriptor); }
 };
 
-// Reads the bytes of the file at `path`; false with the message of
-// ReadTextFile when it cannot be opened or read. Only a regular file is read:
-// a named pipe would wait for a writer and a device may never end, so the
-// file is opened without waiting and looked at before anything is read.
+}  // namespace
+
+// Only a regular file is read: a named pipe would wait for a writer and a
+// device may never end, so the file is opened without waiting and looked at
+// before anything is read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
+  bytes.clear();
   const auto fail = [&](std::string_view reason) {
     message = "Unable to open file \"" + path.string() + "\": " + std::string(reason);
     return false;
@@ -187,8 +141,6 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     step = std::size_t{1} << 16;
   }
 }
-
-}  // namespace
 
 bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::string& message) {
   lines.clear();

@@ -31,6 +31,13 @@ std::string NormaliseLineEnds(std::string text);
 // it came in, so that a large page is not copied.
 std::string DecodeText(std::string bytes);
 
+// Reads the whole file at `path` into `bytes`, unchanged. When the file
+// cannot be opened or read, or is no regular file (a folder, a named pipe, a
+// device: it is never waited for), returns false with the message
+// `Unable to open file "<path>": <reason>`.
+[[nodiscard]] bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
+                                 std::string& message);
+
 // Reads the file at `path` into `lines` as DecodeText and SetLinesFromText do.
 // When the file cannot be opened or read, or is no regular file (a folder, a
 // named pipe, a device: it is never waited for), returns false with the

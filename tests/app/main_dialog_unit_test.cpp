@@ -149,6 +149,13 @@ TEST(RunCommandLine, BatchJobFailurePrintsErrorLine) {
   EXPECT_TRUE(run.terminated);
   EXPECT_EQ(run.input, missing);
 
+  // A wrong file's message follows the same mark.
+  const std::string empty = dir.Write("empty.html", "").string();
+  run = RunArguments({empty});
+  EXPECT_EQ(run.output, "** ERROR: \"" + empty +
+                            "\" is empty. Open your event's latest results page in the browser "
+                            "and save it as \"Web page, HTML only\".\n");
+
   // With --debug the job prints its (empty) context before the result.
   run = RunArguments({"--debug", "-i", missing});
   EXPECT_TRUE(run.output.ends_with("\n{}\n** ERROR: Not found: " + missing + "\n")) << run.output;

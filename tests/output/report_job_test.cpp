@@ -80,6 +80,10 @@ TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
       {"missing", root + "/nothing.html", "", "Not found: " + root + "/nothing.html"},
       {"dangling link", root + "/dangling.html", "", "Not found: " + root + "/dangling.html"},
       {"empty", "", "", "Not found: "},
+      {"web address", "https://www.parkrun.org.uk/riverside/results/latestresults/", "",
+       "\"https://www.parkrun.org.uk/riverside/results/latestresults/\" is a web address, not "
+       "a saved page. Open your event's latest results page in the browser and save it as "
+       "\"Web page, HTML only\"."},
   };
   for (const auto& c : cases) {
     std::string resolved = "untouched";
@@ -382,7 +386,10 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
        "\"" + root_ + "/pages\" is a folder, not a saved results page"},
       {"output", page_, "", root_ + "/none/r.html",
        "Output folder does not exist: " + root_ + "/none"},
-      {"page", empty_page, "", "", "Failed to extract event details from file."},
+      {"page", empty_page, "", "",
+       "\"" + empty_page +
+           "\" is empty. Open your event's latest results page in the browser and save it as "
+           "\"Web page, HTML only\"."},
       {"hostile page", hostile_page, "", "",
        "The page is too complex to read: a search for \"(?m)^\\s*<\" went over its limit."},
   };
@@ -404,10 +411,12 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
 }
 
 TEST_F(RunReportJobTest, PrintsTheContextWithTheDebugOption) {
-  const std::string empty_page = dir_.Write("pages/empty.html", "").string();
+  // The event details stage fails on it, leaving the place name.
+  const std::string other_page =
+      dir_.Write("pages/other.html", "<html><body><p>Nothing here</p></body></html>\n").string();
   std::ostringstream out;
   std::string message;
-  EXPECT_FALSE(RunReportJob(empty_page, "", "", message, {.debug = true, .out = &out}));
+  EXPECT_FALSE(RunReportJob(other_page, "", "", message, {.debug = true, .out = &out}));
   EXPECT_EQ(out.str(), "{\n  \"place_name\": \"parkrun\"\n}\n");
 
   std::ostringstream done;

@@ -14,6 +14,7 @@
 #include "extract/page_language.h"
 #include "extract/regex_engine.h"
 #include "extract/row_fields.h"
+#include "extract/saved_page.h"
 #include "extract/tabulate.h"
 #include "test_support.h"
 
@@ -135,7 +136,6 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
     const char* message;
     std::vector<std::string> members;  // the context's members afterwards
   } cases[] = {
-      {"empty file", "", kNoHeading, {"place_name"}},
       {"no table",
        std::string(kHead) + kVolunteers,
        kNoRows,
@@ -175,6 +175,92 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   EXPECT_TRUE(context.empty());
 }
 
+// The example page in other encodings, and saved as a web archive, gives the
+// context of its UTF-8 original.
+TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
+  testing::ScopedTempDir dir;
+  // Without its byte-order mark, which would decide the encoding.
+  const std::string page =
+      testing::ReadFile(testing::SourceDir() / "examples/latestresults.html").substr(3);
+  const std::string utf8_meta = "<meta charset=\"utf-8\">";
+  ASSERT_NE(page.find(utf8_meta), std::string::npos);
+  const auto declaring = [&](const std::string& meta) {
+    return std::regex_replace(page, std::regex(utf8_meta), meta);
+  };
+  Context original = Context::object();
+  std::string message;
+  ASSERT_TRUE(AssembleReportData(dir.Write("page.html", page), original, message)) << message;
+  const std::string dumped = original.dump();
+  ASSERT_NE(dumped.find("\xC3\xA1"), std::string::npos) << "a name with an accent";
+  const std::vector<std::string> volunteers = Volunteers(original);
+  original.erase("volunteers");
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"windows-1252, charset attribute",
+       testing::Recode(declaring("<meta charset=\"windows-1252\">"), "CP1252")},
+      {"Latin-1, content type",
+       testing::Recode(declaring("<meta http-equiv=\"Content-Type\" "
+                                 "content=\"text/html; charset=ISO-8859-1\">"),
+                       "ISO-8859-1")},
+      {"UTF-16 LE without a mark", testing::Recode(page, "UTF-16LE")},
+      {"UTF-16 BE without a mark", testing::Recode(page, "UTF-16BE")},
+      {"web archive, quoted-printable", testing::WebArchive(page, "quoted-printable")},
+      {"web archive, base64", testing::WebArchive(page, "base64")},
+      {"web archive of a Latin-1 page",
+       testing::WebArchive(testing::Recode(page, "ISO-8859-1"), "quoted-printable", "iso-8859-1")},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    ASSERT_TRUE(AssembleReportData(dir.Write("other.html", c.bytes), context, message))
+        << c.name << ": " << message;
+    EXPECT_EQ(Volunteers(context), volunteers) << c.name;
+    context.erase("volunteers");
+    EXPECT_EQ(context, original) << c.name;
+  }
+}
+
+// A file that is no results page gets a message naming what it is and what
+// to save instead; a page that is one keeps the message of what it lacks.
+TEST(AssembleReportData, NamesAFileThatIsNoResultsPage) {
+  testing::ScopedTempDir dir;
+  const std::string advice =
+      " Open your event's latest results page in the browser and save it as \"Web page, HTML "
+      "only\".";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string what;  // after the file's name; empty: `message` as it is
+    std::string message;
+  } cases[] = {
+      {"empty file", "", "is empty.", ""},
+      {"PNG renamed", testing::ReadFile(testing::SourceDir() / "resources/APP-ICON.png"),
+       "is a PNG image, not a web page.", ""},
+      {"PDF", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n",
+       "is a PDF document, not a web page.", ""},
+      {"web address", "https://www.parkrun.org.uk/riverside/results/latestresults/\n",
+       "holds only a web address, not a saved page.", ""},
+      {"parkrun page that is not a results page",
+       "<html><head><meta name=\"geo.placename\" content=\"Riverside Park\"></head><body>\n"
+       "<h1>Course</h1>\n<p>Two laps of the lake.</p>\n"
+       "<p>Email <a href=\"mailto:riverside@parkrun.com\">us</a></p></body></html>\n",
+       "is not a results page: it has no results table and no event heading.", ""},
+      {"results without the event heading", std::string("<html><body>") + kTable + kVolunteers, "",
+       kNoHeading},
+      {"the event heading without results", std::string(kHead) + kVolunteers, "", kNoRows},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir.Write("page.html", c.bytes);
+    Context context = Context::object();
+    std::string message;
+    EXPECT_FALSE(AssembleReportData(file, context, message)) << c.name;
+    EXPECT_EQ(message, c.what.empty() ? c.message : "\"" + file.string() + "\" " + c.what + advice)
+        << c.name;
+  }
+}
+
 // Hostile input ends with a context, one of the messages or that of a search
 // over its limit, never a crash or a hang.
 TEST(AssembleReportData, SurvivesHostileInput) {
@@ -198,16 +284,18 @@ TEST(AssembleReportData, SurvivesHostileInput) {
     return "The page is too complex to read: a search for \"" + std::string(pattern) +
            "\" went over its limit.";
   };
+  // Text is named "page" in the message for a wrong file.
+  const std::string not_results_page = WrongFileMessage("page", kIsNoResultsPage);
   struct Case {
     const char* name;
     std::string page;
     std::string message;  // "" for success
   } cases[] = {
-      {"binary noise", noise, kNoHeading},
+      {"binary noise", noise, not_results_page},
       {"invalid UTF-8 and NUL bytes in names",
        std::regex_replace(Page(), std::regex("SMITH|BLACK"), std::string("\xFF\xC3\0 x", 5)), ""},
       {"UTF-16 with a byte-order mark", utf16, ""},
-      {"repeated heading starts", Repeated("<h1>", kLarge), kNoHeading},
+      {"repeated heading starts", Repeated("<h1>", kLarge), not_results_page},
       // Each later heading sends a backtracking search to the end of the page
       // and back.
       {"repeated headings after the event's heading",
@@ -263,7 +351,6 @@ TEST(AssembleReportData, SamplePages) {
     const char* fault;
     const char* message;
   } faults[] = {
-      {"bad-empty", kNoHeading},
       {"bad-noheading", kNoHeading},
       {"bad-h1attr", kNoHeading},
       {"bad-notable", kNoRows},
@@ -290,6 +377,9 @@ TEST(AssembleReportData, SamplePages) {
       if (file.find(fault.fault) != std::string::npos) {
         expected_message = fault.message;
       }
+    }
+    if (file.find("bad-empty") != std::string::npos) {
+      expected_message = WrongFileMessage((pages / file).string(), kIsEmpty);
     }
     EXPECT_EQ(message, expected_message) << file;
     EXPECT_EQ(done, expected_message.empty()) << file;

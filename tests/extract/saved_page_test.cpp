@@ -1,0 +1,153 @@
+#include "extract/saved_page.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+constexpr char kAdvice[] =
+    " Open your event's latest results page in the browser and save it as \"Web page, HTML "
+    "only\".";
+
+TEST(SavedPageText, NamesEachWrongFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"empty", "", "\"x.html\" is empty."},
+      {"blanks only", " \r\n\t\n", "\"x.html\" is empty."},
+      {"a byte-order mark only", "\xEF\xBB\xBF", "\"x.html\" is empty."},
+      {"a PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "\"x.html\" is a PNG image, not a web page."},
+      {"a JPEG image", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10),
+       "\"x.html\" is a JPEG image, not a web page."},
+      {"a PDF document", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
+       "\"x.html\" is a PDF document, not a web page."},
+      {"a .docx document", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml",
+       "\"x.html\" is a ZIP archive or .docx document, not a web page."},
+      {"a gzip archive", "\x1F\x8B\x08", "\"x.html\" is a gzip archive, not a web page."},
+      {"a web address", "https://www.parkrun.org.uk/riverside/results/latestresults/\n",
+       "\"x.html\" holds only a web address, not a saved page."},
+      {"a web address among blanks", "\r\n  HTTP://www.parkrun.com.de/results  \r\n",
+       "\"x.html\" holds only a web address, not a saved page."},
+      {"a web archive of pictures",
+       "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n"
+       "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n",
+       "\"x.html\" is a web archive without a web page in it."},
+  };
+  for (const auto& c : cases) {
+    std::string page = "stale";
+    std::string message;
+    EXPECT_FALSE(SavedPageText(c.bytes, "x.html", page, message)) << c.name;
+    EXPECT_EQ(message, c.message + kAdvice) << c.name;
+    EXPECT_EQ(page, "") << c.name;
+  }
+}
+
+TEST(SavedPageText, ReadsPagesInEveryForm) {
+  const std::string page = "<html>\r\n<p>Jos\xC3\xA9</p>\r\n</html>";
+  const std::string text = "<html>\n<p>Jos\xC3\xA9</p>\n</html>\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"UTF-8", page, text},
+      {"UTF-16 without a mark", testing::Recode(page, "UTF-16LE"), text},
+      {"quoted-printable archive", testing::WebArchive(page, "quoted-printable"), text},
+      {"base64 archive in Latin-1",
+       testing::WebArchive(testing::Recode(page, "ISO-8859-1"), "base64", "ISO-8859-1"), text},
+      {"a web address and more", "https://www.parkrun.org.uk/ <p>",
+       "https://www.parkrun.org.uk/ <p>\n"},
+  };
+  for (const auto& c : cases) {
+    std::string read;
+    std::string message = "stale";
+    ASSERT_TRUE(SavedPageText(c.bytes, "x.html", read, message)) << c.name;
+    EXPECT_EQ(read, c.text) << c.name;
+  }
+}
+
+TEST(KindOfBinaryFile, TellsFilesByTheirFirstBytes) {
+  const struct {
+    std::string bytes;
+    std::string kind;
+  } cases[] = {
+      {"GIF89a\x01\0", "a GIF image"},
+      {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), "a WebP image"},
+      {std::string("RIFF\0\0\0\0WAVEfmt ", 16), "a sound or video file"},
+      {std::string("\0\0\0\x18"
+                   "ftypheic",
+                   12),
+       "a HEIC image"},
+      {std::string("\0\0\0\x18"
+                   "ftypisom",
+                   12),
+       "a video"},
+      {std::string("BZh91AY&SY", 10), "a bzip2 archive"},
+      {"BZh is how it starts", ""},
+      {std::string(257, ' ') + "ustar", "a tar archive"},
+      {"\x7F"
+       "ELF\x02\x01",
+       "a program"},
+      {"<!DOCTYPE html>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindOfBinaryFile(c.bytes), c.kind) << c.bytes;
+  }
+}
+
+TEST(IsWebAddress, TakesHttpAndHttpsInAnyCase) {
+  EXPECT_TRUE(IsWebAddress("https://www.parkrun.org.uk/riverside/results/"));
+  EXPECT_TRUE(IsWebAddress("HTTP://example.org"));
+  EXPECT_FALSE(IsWebAddress("ftp://example.org"));
+  EXPECT_FALSE(IsWebAddress("results/https://x"));
+  EXPECT_FALSE(IsWebAddress("https:"));
+}
+
+TEST(HasTableRow, FindsARowTagInAnyCase) {
+  const struct {
+    const char* page;
+    bool row;
+  } cases[] = {
+      {"<table><tr><td>1</td></tr></table>", true},
+      {"<TABLE>\n<TR class=\"Results-table-row\">", true},
+      {"<tr\n>", true},
+      {"<track src=x><trim>", false},
+      {"<p>no table</p>", false},
+      {"<tr", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasTableRow(c.page), c.row) << c.page;
+  }
+}
+
+TEST(ReadSavedPage, NamesTheFileByItsPath) {
+  testing::ScopedTempDir dir;
+  const auto empty = dir.Write("empty.html", "");
+  std::string page;
+  std::string message;
+  EXPECT_FALSE(ReadSavedPage(empty, page, message));
+  EXPECT_EQ(message, "\"" + empty.string() + "\" is empty." + kAdvice);
+
+  const auto missing = dir.path() / "missing.html";
+  EXPECT_FALSE(ReadSavedPage(missing, page, message));
+  EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
+
+  std::ostringstream warnings;
+  ASSERT_TRUE(ReadSavedPage(dir.Write("page.html", "<meta charset=\"x-unknown\"><p>a</p>"), page,
+                            message, warnings));
+  EXPECT_EQ(page, "<meta charset=\"x-unknown\"><p>a</p>\n");
+  EXPECT_EQ(warnings.str(),
+            "Warning: unknown character set \"x-unknown\"; the page is read as UTF-8.\n");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,305 @@
+#include "util/web_archive.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace quorvel {
+namespace {
+
+// Multiparts inside multiparts are looked into this deep; each level reads
+// its part once more, so the depth bounds the work.
+constexpr int kMaxDepth = 4;
+// A boundary has at most 70 characters; a longer one is taken up to this.
+constexpr std::size_t kMaxBoundary = 200;
+
+// What the headers of a message or of one of its parts say about its body.
+struct PartHeaders {
+  std::string media_type;  // lower case, "" when there is no Content-Type
+  std::string boundary;
+  std::string charset;
+  std::string transfer_encoding;  // lower case
+};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
+  return lower;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The line of `text` that starts at `at`, without its LF or CR LF; `at`
+// moves to the next line (text.size() after the last).
+std::string_view NextLine(std::string_view text, std::size_t& at) {
+  const std::size_t end = std::min(text.find('\n', at), text.size());
+  std::string_view line = text.substr(at, end - at);
+  at = std::min(end + 1, text.size());
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+// A header field's name: printable characters but the colon.
+bool IsFieldName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(),
+                                      [](char c) { return c > ' ' && c < 127 && c != ':'; });
+}
+
+// The media type and the boundary and charset parameters of a Content-Type
+// value:
+//   multipart/related; type="text/html"; boundary="----MultipartBoundary--x----"
+void ReadContentType(std::string_view value, PartHeaders& headers) {
+  const std::size_t semicolon = std::min(value.find(';'), value.size());
+  headers.media_type = AsciiLower(Trimmed(value.substr(0, semicolon)));
+  std::size_t at = semicolon;
+  while (at < value.size()) {
+    ++at;  // past the ";"
+    const std::size_t equals = std::min(value.find_first_of("=;", at), value.size());
+    const std::string name = AsciiLower(Trimmed(value.substr(at, equals - at)));
+    at = equals;
+    if (at == value.size() || value[at] == ';') {
+      continue;
+    }
+    ++at;  // past the "="
+    while (at < value.size() && IsBlank(value[at])) {
+      ++at;
+    }
+    std::string parameter;
+    if (at < value.size() && value[at] == '"') {
+      for (++at; at < value.size() && value[at] != '"'; ++at) {
+        if (value[at] == '\\' && at + 1 < value.size()) {
+          ++at;
+        }
+        parameter += value[at];
+      }
+      at = std::min(value.find(';', at), value.size());
+    } else {
+      const std::size_t end = std::min(value.find(';', at), value.size());
+      parameter = Trimmed(value.substr(at, end - at));
+      at = end;
+    }
+    if (name == "boundary") {
+      headers.boundary = parameter.substr(0, kMaxBoundary);
+    } else if (name == "charset") {
+      headers.charset = parameter;
+    }
+  }
+}
+
+// Reads the header block of `text` that starts at `at` into `headers`; `at`
+// moves past the empty line that ends it. False when a line is no header
+// line or the text ends before the empty line.
+bool ReadHeaders(std::string_view text, std::size_t& at, PartHeaders& headers) {
+  std::string name;
+  std::string value;
+  const auto take = [&] {
+    if (name == "content-type") {
+      ReadContentType(value, headers);
+    } else if (name == "content-transfer-encoding") {
+      headers.transfer_encoding = AsciiLower(Trimmed(value));
+    }
+  };
+  while (at < text.size()) {
+    const std::string_view line = NextLine(text, at);
+    if (line.empty()) {
+      take();
+      return true;
+    }
+    if (IsBlank(line.front())) {
+      if (name.empty()) {
+        return false;
+      }
+      value += line;  // a folded line goes on with the field before it
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !IsFieldName(line.substr(0, colon))) {
+      return false;
+    }
+    take();
+    name = AsciiLower(line.substr(0, colon));
+    value = line.substr(colon + 1);
+  }
+  return false;
+}
+
+std::string DecodeBody(std::string_view body, std::string_view transfer_encoding) {
+  if (transfer_encoding == "quoted-printable") {
+    return DecodeQuotedPrintable(body);
+  }
+  if (transfer_encoding == "base64") {
+    return DecodeBase64(body);
+  }
+  return std::string(body);
+}
+
+bool FindPage(std::string_view message, int depth, std::string& html, std::string& charset);
+
+// The first text/html part among the parts of the multipart `body`, cut at
+// the lines that begin with "--" and `boundary`:
+//   ------MultipartBoundary--x----
+//   Content-Type: text/html
+//   ...
+//   ------MultipartBoundary--x------
+bool FindPageInParts(std::string_view body, std::string_view boundary, int depth, std::string& html,
+                     std::string& charset) {
+  const std::string delimiter = "--" + std::string(boundary);
+  std::size_t part_start = std::string_view::npos;
+  std::size_t at = 0;
+  while (at < body.size()) {
+    const std::size_t line_start = at;
+    const std::string_view line = NextLine(body, at);
+    if (!line.starts_with(delimiter)) {
+      continue;
+    }
+    if (part_start != std::string_view::npos) {
+      // The line break before a delimiter belongs to the delimiter.
+      std::size_t part_end = line_start;
+      if (part_end > part_start && body[part_end - 1] == '\n') {
+        --part_end;
+      }
+      if (part_end > part_start && body[part_end - 1] == '\r') {
+        --part_end;
+      }
+      if (FindPage(body.substr(part_start, part_end - part_start), depth, html, charset)) {
+        return true;
+      }
+    }
+    if (line.substr(delimiter.size()).starts_with("--")) {
+      return false;  // the closing delimiter
+    }
+    part_start = at;
+  }
+  // An archive cut short: its last part runs to the end.
+  return part_start != std::string_view::npos && part_start < body.size() &&
+         FindPage(body.substr(part_start), depth, html, charset);
+}
+
+// The page in `message`, a MIME message or part: its own body when it is
+// text/html, else the page among its parts when it is a multipart.
+bool FindPage(std::string_view message, int depth, std::string& html, std::string& charset) {
+  std::size_t at = 0;
+  PartHeaders headers;
+  if (!ReadHeaders(message, at, headers)) {
+    return false;
+  }
+  if (headers.media_type == "text/html") {
+    html = DecodeBody(message.substr(at), headers.transfer_encoding);
+    charset = headers.charset;
+    return true;
+  }
+  if (headers.media_type.starts_with("multipart/") && !headers.boundary.empty() &&
+      depth < kMaxDepth) {
+    return FindPageInParts(message.substr(at), headers.boundary, depth + 1, html, charset);
+  }
+  return false;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  c = AsciiLower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+}  // namespace
+
+bool IsWebArchive(std::string_view bytes) {
+  std::size_t at = 0;
+  PartHeaders headers;
+  return ReadHeaders(bytes, at, headers) &&
+         (headers.media_type.starts_with("multipart/") || headers.media_type == "text/html");
+}
+
+bool ReadWebArchivePage(std::string_view bytes, std::string& html, std::string& charset) {
+  html.clear();
+  charset.clear();
+  if (FindPage(bytes, 0, html, charset)) {
+    return true;
+  }
+  html.clear();
+  charset.clear();
+  return false;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '=') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 3;
+      continue;
+    }
+    // A soft line break: "=", perhaps blanks, then the line's end.
+    std::size_t next = i + 1;
+    while (next < text.size() && IsBlank(text[next])) {
+      ++next;
+    }
+    if (next + 1 < text.size() && text[next] == '\r' && text[next + 1] == '\n') {
+      i = next + 2;
+    } else if (next < text.size() && (text[next] == '\n' || text[next] == '\r')) {
+      i = next + 1;
+    } else if (next == text.size()) {
+      i = next;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string DecodeBase64(std::string_view text) {
+  static const auto kValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+      values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return values;
+  }();
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const int value = kValues[static_cast<unsigned char>(c)];
+    if (value < 0) {
+      continue;
+    }
+    bits = (bits << 6 | static_cast<std::uint32_t>(value)) & 0xFFFFFF;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>(bits >> count & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvel
