@@ -250,11 +250,11 @@ void TDialogForm::CreateComponents() {
   connect(lblStatus2, &TRoundedLabel::paragraphClicked, this, &TDialogForm::lblStatus2LineClick);
 
   // The window has no title bar: it is dragged by its picture and its labels.
-  mover_ = new TWindowMover(this);
-  mover_->Watch(Image1);
+  auto* mover = new TWindowMover(this);
+  mover->Watch(Image1);
   for (TRoundedLabel* label : {lblInstructions1, lblSourceFile, lblInstructions2, lblOutputFile,
                                lblInstructions3, lblTemplateFile, lblStatus1, lblStatus2}) {
-    mover_->Watch(label);
+    mover->Watch(label);
   }
 }
 

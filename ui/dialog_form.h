@@ -18,7 +18,6 @@ namespace quorvel {
 class TRoundedLabel;
 class TStretchedPicture;
 class TSvgButton;
-class TWindowMover;
 
 // One of the window's file dialogs: its title, whether it saves, and the file
 // name it remembers between uses (the value the job gets).
@@ -118,7 +117,6 @@ class TDialogForm : public QWidget {
   TFileChooser chooser_;
   TReportJobRunner job_runner_;
   TFileOpener opener_;
-  TWindowMover* mover_ = nullptr;
   // What the last job wrote, and the file each status line names ("" for
   // a line that names none).
   std::vector<DraftOutcome> drafts_;
