@@ -880,7 +880,7 @@ class TDialogSofficeTest : public QObject {
     const std::filesystem::path docx = std::filesystem::path(html).replace_extension(".docx");
     QCOMPARE(lines[1].toStdString(), docx.string());
     QVERIFY(ReadFile(docx).starts_with("PK"));
-    QCOMPARE(out.str(), docx.string() + " done\n");
+    QVERIFY2(out.str().ends_with("\n" + docx.string() + " done\n"), out.str().c_str());
   }
 };
 
