@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
