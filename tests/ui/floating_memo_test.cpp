@@ -126,13 +126,13 @@ class TFloatingMemoTest : public QObject {
   }
   void HelpTextsFitTheWindow() {
     QFETCH(QString, resource);
-    if (HasUbuntuMono()) {
-      QSKIP("Ubuntu Mono is used at 18 points as written, fitting or not");
-    }
     TextLines lines;
     QVERIFY(LoadResourceLines(resource.toStdString(), lines));
     for (const std::string& line : lines) {
       QVERIFY2(QString::fromStdString(line).size() <= 76, line.c_str());
+    }
+    if (HasUbuntuMono()) {
+      QSKIP("Ubuntu Mono is used at 18 points as written, fitting or not");
     }
     // Measured in the open window, which is closed before anything is
     // asserted: a failed assertion must not leave it waiting.
