@@ -1,10 +1,12 @@
 #include "ui/dialog_form.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QUrl>
 #include <cmath>
 #include <filesystem>
 
@@ -14,6 +16,7 @@
 #include "ui/rounded_label.h"
 #include "ui/stretched_picture.h"
 #include "ui/svg_button.h"
+#include "ui/window_mover.h"
 #include "util/resources.h"
 
 namespace quorvel {
@@ -34,6 +37,8 @@ constexpr int kOKBottomGap = 20;  // below the OK button
 constexpr int kStatusGap = 30;    // above the status labels and above the OK button
 
 constexpr char kNoFile[] = "[click to select file]";
+constexpr char kNeedsLibreOffice[] =
+    "no .docx: converting to Word needs LibreOffice (soffice), which is not installed";
 const QColor kFileColor(0, 128, 0);
 const QColor kNoFileColor(128, 0, 0);
 // The hint of the first instructions and of the first status label.
@@ -85,12 +90,18 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const TFileDialog
 }
 
 TReportJobRunner JobRunner(bool debug) {
-  return [debug](const std::string& input, const std::string& template_selector,
-                 const std::string& output, std::string& message) {
-    JobOptions options;
-    options.debug = debug;
-    return RunReportJob(input, template_selector, output, message, options);
-  };
+  return
+      [debug](const std::string& input, const std::string& template_selector,
+              const std::string& output, std::vector<DraftOutcome>& drafts, std::string& message) {
+        JobOptions options;
+        options.debug = debug;
+        options.drafts = &drafts;
+        return RunReportJob(input, template_selector, output, message, options);
+      };
+}
+
+void OpenWithDesktop(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 TRoundedLabel* NewLabel(QWidget* parent, const char* name, const QString& caption,
@@ -137,6 +148,18 @@ void SetStateFaces(TSvgButton* button, const std::string& face, const std::strin
 
 }  // namespace
 
+std::vector<std::string> DraftStatusLines(const DraftOutcome& draft) {
+  switch (draft.document) {
+    case DraftOutcome::Document::kMade:
+      return {draft.html, draft.docx};
+    case DraftOutcome::Document::kFailed:
+      return {draft.html, "no .docx was made (" + draft.why + ")"};
+    case DraftOutcome::Document::kNoConverter:
+      break;
+  }
+  return {draft.html, kNeedsLibreOffice};
+}
+
 QSize DialogWindowSize(const QSize& screen) {
   return QSize(FitSide(kDesignWidth, screen.width()), FitSide(kDesignHeight, screen.height()));
 }
@@ -151,6 +174,8 @@ TDialogForm::~TDialogForm() = default;
 void TDialogForm::SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
 
 void TDialogForm::SetReportJobRunner(TReportJobRunner runner) { job_runner_ = std::move(runner); }
+
+void TDialogForm::SetFileOpener(TFileOpener opener) { opener_ = std::move(opener); }
 
 void TDialogForm::CreateComponents() {
   setObjectName("DialogForm");
@@ -222,6 +247,15 @@ void TDialogForm::CreateComponents() {
   connect(btnOK, &TSvgButton::clicked, this, &TDialogForm::btnOKClick);
   connect(btnQuit, &TSvgButton::clicked, this, &TDialogForm::btnQuitClick);
   connect(btnHelp, &TSvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
+  connect(lblStatus2, &TRoundedLabel::paragraphClicked, this, &TDialogForm::lblStatus2LineClick);
+
+  // The window has no title bar: it is dragged by its picture and its labels.
+  auto* mover = new TWindowMover(this);
+  mover->Watch(Image1);
+  for (TRoundedLabel* label : {lblInstructions1, lblSourceFile, lblInstructions2, lblOutputFile,
+                               lblInstructions3, lblTemplateFile, lblStatus1, lblStatus2}) {
+    mover->Watch(label);
+  }
 }
 
 void TDialogForm::FormCreate(const TDialogStart& start) {
@@ -230,6 +264,7 @@ void TDialogForm::FormCreate(const TDialogStart& start) {
   const std::string& output = start.output;
   chooser_ = ChooseWithQtDialog;
   job_runner_ = JobRunner(start.debug);
+  opener_ = OpenWithDesktop;
   CreateComponents();
 
   FBusy = false;
@@ -326,8 +361,7 @@ void TDialogForm::lblSourceFileClick() {
     return;
   }
   SetFileLabel(OpenDialogSource.file_name, lblSourceFile);
-  lblStatus1->SetCaption("");
-  lblStatus2->SetCaption("");
+  ClearOutcome();
   FSourceChosen = true;
   UpdateButtonFaces();
 }
@@ -350,20 +384,70 @@ void TDialogForm::btnOKClick() {
   if (!FSourceChosen || FBusy) {
     return;
   }
+  ClearOutcome();
   lblStatus1->SetCaption("Working\u2026");
-  lblStatus2->SetCaption("");
   lblStatus1->show();
   lblStatus2->show();
   FBusy = true;
   UpdateButtonFaces();
 
   std::string message;
+  std::vector<DraftOutcome> drafts;
   const bool ok = job_runner_(OpenDialogSource.file_name, OpenDialogTemplate.file_name,
-                              SaveDialogOutput.file_name, message);
-  lblStatus1->SetCaption(ok ? "Output produced:" : "Problem:");
-  lblStatus2->SetCaption(QString::fromStdString(message));
+                              SaveDialogOutput.file_name, drafts, message);
+  if (ok) {
+    drafts_ = std::move(drafts);
+  }
+  ShowOutcome(ok, message);
   FBusy = false;
   UpdateButtonFaces();
+}
+
+void TDialogForm::ClearOutcome() {
+  drafts_.clear();
+  status_files_.clear();
+  lblStatus1->SetCaption("");
+  lblStatus2->SetCaption("");
+  lblStatus2->unsetCursor();
+}
+
+void TDialogForm::ShowOutcome(bool ok, const std::string& message) {
+  status_files_.clear();
+  if (!ok || drafts_.empty()) {
+    lblStatus1->SetCaption(ok ? "Output produced:" : "Problem:");
+    lblStatus2->SetCaption(QString::fromStdString(message));
+    lblStatus2->unsetCursor();
+    return;
+  }
+  // Each draft's path, and below it what became of its .docx; a click on a
+  // path opens that file.
+  std::string caption;
+  for (const DraftOutcome& draft : drafts_) {
+    for (const std::string& line : DraftStatusLines(draft)) {
+      caption += line + '\n';
+    }
+    status_files_.push_back(draft.html);
+    status_files_.push_back(draft.document == DraftOutcome::Document::kMade ? draft.docx : "");
+  }
+  lblStatus1->SetCaption("Output produced:");
+  lblStatus2->SetCaption(QString::fromStdString(caption));
+  lblStatus2->setCursor(Qt::PointingHandCursor);
+}
+
+void TDialogForm::lblStatus2LineClick(int line) {
+  if (FBusy || line < 0 || line >= static_cast<int>(status_files_.size()) ||
+      status_files_[line].empty()) {
+    return;
+  }
+  opener_(status_files_[line]);
+}
+
+void TDialogForm::OpenDocument() {
+  if (FBusy || drafts_.empty()) {
+    return;
+  }
+  const DraftOutcome& draft = drafts_.front();
+  opener_(draft.document == DraftOutcome::Document::kMade ? draft.docx : draft.html);
 }
 
 void TDialogForm::btnQuitClick() {
@@ -405,6 +489,11 @@ void TDialogForm::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_L:
       if (ctrl) {
         lblSourceFileClick();
+      }
+      break;
+    case Qt::Key_O:
+      if (ctrl) {
+        OpenDocument();
       }
       break;
     case Qt::Key_Q:

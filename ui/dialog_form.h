@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_module.h"
+#include "output/write_report.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -31,10 +33,19 @@ using TFileChooser =
     std::function<std::optional<std::string>(QWidget* parent, const TFileDialogSetup& dialog)>;
 
 // Runs one report job on the input path, template selector and output path;
-// true with the written paths in `message`, or false with the problem.
-using TReportJobRunner =
-    std::function<bool(const std::string& input, const std::string& template_selector,
-                       const std::string& output, std::string& message)>;
+// true with the written paths in `message` and what became of each draft in
+// `drafts` (in the same order), or false with the problem in `message`.
+using TReportJobRunner = std::function<bool(
+    const std::string& input, const std::string& template_selector, const std::string& output,
+    std::vector<DraftOutcome>& drafts, std::string& message)>;
+
+// Opens the file `path` as the desktop opens it: with its default application.
+using TFileOpener = std::function<void(const std::string& path)>;
+
+// The status lines of one written draft: its path, then its .docx path, or
+// "no .docx was made (<why>)", or, without soffice, the line saying that a
+// .docx needs LibreOffice.
+std::vector<std::string> DraftStatusLines(const DraftOutcome& draft);
 
 // The window's size on a screen of `screen` pixels: 1024 × 768, except that a
 // side whose 1.05-fold exceeds the screen's becomes the screen's side divided
@@ -52,9 +63,11 @@ class TDialogForm : public QWidget {
   ~TDialogForm() override;
 
   // The file dialogs default to Qt's own (non-native) dialog, the job to
-  // RunReportJob with the start's debug flag.
+  // RunReportJob with the start's debug flag, the opener to
+  // QDesktopServices::openUrl.
   void SetFileChooser(TFileChooser chooser);
   void SetReportJobRunner(TReportJobRunner runner);
+  void SetFileOpener(TFileOpener opener);
 
   bool Busy() const { return FBusy; }
   bool SourceChosen() const { return FSourceChosen; }
@@ -66,6 +79,12 @@ class TDialogForm : public QWidget {
   void lblSourceFileClick();
   void lblOutputFileClick();
   void lblTemplateFileClick();
+  // Opens the file named on the status line `line` (counted from 0), if it
+  // names one: a draft or its .docx.
+  void lblStatus2LineClick(int line);
+  // Opens the first draft's .docx, or the draft when it has none; nothing
+  // before a job has written a draft.
+  void OpenDocument();
 
   // Bold green `name`, or italic maroon "[click to select file]" when empty.
   static void SetFileLabel(const std::string& name, TRoundedLabel* label);
@@ -88,9 +107,20 @@ class TDialogForm : public QWidget {
   // dialog's file name when the user confirmed one.
   bool ChooseFile(TFileDialogSetup& dialog);
 
+  // Forgets the last job's outcome and empties the status labels.
+  void ClearOutcome();
+  // Shows the outcome of a job that returned `ok` and `message`, with the
+  // drafts kept in drafts_, in the status labels.
+  void ShowOutcome(bool ok, const std::string& message);
+
   std::string title_;
   TFileChooser chooser_;
   TReportJobRunner job_runner_;
+  TFileOpener opener_;
+  // What the last job wrote, and the file each status line names ("" for
+  // a line that names none).
+  std::vector<DraftOutcome> drafts_;
+  std::vector<std::string> status_files_;
 
   TStretchedPicture* Image1 = nullptr;
   TRoundedLabel* lblInstructions1 = nullptr;

@@ -3,10 +3,14 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace quorvel {
 
@@ -15,7 +19,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kMargin = 10;
-constexpr int kFontSize = 18;
 
 QScreen* ScreenOf(const QWidget* widget) {
   return widget != nullptr && widget->screen() != nullptr ? widget->screen()
@@ -28,11 +31,20 @@ QSize FloatingMemoSize(const QSize& screen) {
   return QSize(std::min(kWidth, screen.width()), std::min(kHeight, screen.height()));
 }
 
-QFont FloatingMemoFont() {
-  QFont font = QFontDatabase::families().contains("Ubuntu Mono")
-                   ? QFont("Ubuntu Mono")
-                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(kFontSize);
+QFont FloatingMemoFont(const std::function<bool(const QFont&)>& fits) {
+  if (QFontDatabase::families().contains("Ubuntu Mono")) {
+    QFont font("Ubuntu Mono");
+    font.setPointSize(kFloatingMemoFontSize);
+    return font;
+  }
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  for (int size = kFloatingMemoFontSize; size >= kFloatingMemoSmallestFontSize; --size) {
+    font.setPointSize(size);
+    if (fits(font)) {
+      return font;
+    }
+  }
+  font.setPointSize(kFloatingMemoSmallestFontSize);
   return font;
 }
 
@@ -66,6 +78,41 @@ TfrmFloatingMemo::TfrmFloatingMemo(QWidget* parent)
   const QRect screen_area = screen->geometry();
   resize(FloatingMemoSize(screen_area.size()));
   move(screen_area.center() - rect().center());
+}
+
+void TfrmFloatingMemo::SetText(const QString& text) {
+  Memo_->setPlainText(text);
+  layout()->activate();
+  const QStringList lines = text.split('\n');
+  const qreal margins = 2 * Memo_->document()->documentMargin();
+  const QTextOption option = Memo_->document()->defaultTextOption();
+  const QRect area = Memo_->contentsRect();
+  const int scroll_bar = Memo_->verticalScrollBar()->sizeHint().width();
+  const auto fits = [&](const QFont& font) {
+    // The text is laid out as the control lays it out: each line one
+    // unwrapped text line between the document's margins, beside a vertical
+    // scroll bar when the lines are higher than the control.
+    const bool scrolls_down =
+        lines.size() * QFontMetricsF(font).lineSpacing() + margins > area.height();
+    const qreal width = area.width() - (scrolls_down ? scroll_bar : 0) - margins;
+    for (const QString& line : lines) {
+      QTextLayout layout(line, font);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      QTextLine text_line = layout.createLine();
+      qreal natural = 0;
+      if (text_line.isValid()) {
+        text_line.setLineWidth(std::numeric_limits<int>::max());
+        natural = text_line.naturalTextWidth();
+      }
+      layout.endLayout();
+      if (natural > width) {
+        return false;
+      }
+    }
+    return true;
+  };
+  Memo_->setFont(FloatingMemoFont(fits));
 }
 
 void TfrmFloatingMemo::keyPressEvent(QKeyEvent* event) {
@@ -111,8 +158,7 @@ void ShowFloatingMemo(const TextLines& items, QWidget* parent) {
     text += QString::fromStdString(items[i]);
   }
   form.Memo()->clear();
-  form.Memo()->setPlainText(text);
-  form.Memo()->setFont(FloatingMemoFont());
+  form.SetText(text);
   form.Memo()->setFocus();
   form.exec();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QSize>
+#include <functional>
 #include <string>
 
 #include "util/text_lines.h"
@@ -24,6 +25,10 @@ class TfrmFloatingMemo : public QDialog {
   // The text control, named "Memo".
   QPlainTextEdit* Memo() const { return Memo_; }
 
+  // Shows `text` in the font FloatingMemoFont picks for it and for the text
+  // control's width at the window's present size.
+  void SetText(const QString& text);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -36,8 +41,16 @@ class TfrmFloatingMemo : public QDialog {
 // 1024 × 768, each side cut to the screen's side where the screen is smaller.
 QSize FloatingMemoSize(const QSize& screen);
 
-// "Ubuntu Mono" 18 pt when installed, else the system's fixed font at 18 pt.
-QFont FloatingMemoFont();
+// The size the help texts' lines are written for, in points.
+inline constexpr int kFloatingMemoFontSize = 18;
+// The smallest size tried when a line fits at no larger one.
+inline constexpr int kFloatingMemoSmallestFontSize = 8;
+
+// "Ubuntu Mono" at 18 pt when installed: the help texts are written for it.
+// Otherwise the system's fixed font at the largest whole point size up to 18
+// at which `fits` accepts it (tried from 18 down), or at
+// kFloatingMemoSmallestFontSize when no size is accepted.
+QFont FloatingMemoFont(const std::function<bool(const QFont&)>& fits);
 
 // The help window's items: `title` and LF; every line of `lines` followed by
 // LF; LF and "[Esc to close this window]".

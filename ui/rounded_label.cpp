@@ -35,26 +35,36 @@ QString EndWithEllipsis(const QString& line, const QFontMetrics& metrics, int wi
 
 }  // namespace
 
-QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines) {
+QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines,
+                     QList<int>* paragraphs) {
   QString body = text;
   while (body.endsWith('\n')) {
     body.chop(1);
   }
-  const QStringList paragraphs = body.split('\n');
+  const QStringList texts = body.split('\n');
   const QFontMetrics metrics(font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
   QStringList lines;
-  for (int p = 0; p < paragraphs.size(); ++p) {
-    const QString& paragraph = paragraphs[p];
-    const bool later_paragraphs = p + 1 < paragraphs.size();
+  const auto add = [&](const QString& line, int p) {
+    lines.append(line);
+    if (paragraphs != nullptr) {
+      paragraphs->append(p);
+    }
+  };
+  if (paragraphs != nullptr) {
+    paragraphs->clear();
+  }
+  for (int p = 0; p < texts.size(); ++p) {
+    const QString& paragraph = texts[p];
+    const bool later_paragraphs = p + 1 < texts.size();
     QTextLayout layout(paragraph, font);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
-      lines.append(QString());
+      add(QString(), p);
     }
     while (line.isValid()) {
       line.setLineWidth(width);
@@ -70,11 +80,11 @@ QStringList WrapText(const QString& text, const QFont& font, int width, int max_
         piece = end < paragraph.size()
                     ? metrics.elidedText(paragraph.mid(start), Qt::ElideRight, width)
                     : EndWithEllipsis(piece, metrics, width);
-        lines.append(piece);
+        add(piece, p);
         layout.endLayout();
         return lines;
       }
-      lines.append(piece);
+      add(piece, p);
       line = layout.createLine();
     }
     layout.endLayout();
@@ -114,14 +124,37 @@ void TRoundedLabel::SetTextColor(const QColor& color) {
   update();
 }
 
-QStringList TRoundedLabel::VisibleLines() const {
+QStringList TRoundedLabel::LaidOutLines(QList<int>* paragraphs, int& top) const {
   const QRect area = rect().marginsRemoved(spacing_);
+  top = area.top();
   if (area.width() <= 0 || area.height() <= 0) {
     return {};
   }
   const int line_height = QFontMetrics(font()).lineSpacing();
   const int max_lines = ellipsis_ ? std::max(1, area.height() / line_height) : 0;
-  return WrapText(caption_, font(), area.width(), max_lines);
+  const QStringList lines = WrapText(caption_, font(), area.width(), max_lines, paragraphs);
+  if (placement_ == TTextPlacement::kBottomLeft) {
+    top = area.bottom() + 1 - static_cast<int>(lines.size()) * line_height;
+  }
+  return lines;
+}
+
+QStringList TRoundedLabel::VisibleLines() const {
+  int top = 0;
+  return LaidOutLines(nullptr, top);
+}
+
+int TRoundedLabel::ParagraphAt(const QPoint& point) const {
+  const QRect area = rect().marginsRemoved(spacing_);
+  QList<int> paragraphs;
+  int top = 0;
+  LaidOutLines(&paragraphs, top);
+  // A line's whole row counts, spacing included, but not above or below it.
+  if (!rect().contains(point) || point.y() < top || point.y() > area.bottom()) {
+    return -1;
+  }
+  const int index = (point.y() - top) / QFontMetrics(font()).lineSpacing();
+  return index < paragraphs.size() ? paragraphs[index] : -1;
 }
 
 void TRoundedLabel::paintEvent(QPaintEvent*) {
@@ -131,14 +164,13 @@ void TRoundedLabel::paintEvent(QPaintEvent*) {
   painter.setBrush(QColor(255, 255, 255, kOpacity));
   painter.drawPath(PanelPath(QRectF(rect()), square_corners_));
 
-  const QStringList lines = VisibleLines();
+  int top = 0;
+  const QStringList lines = LaidOutLines(nullptr, top);
   if (lines.isEmpty()) {
     return;
   }
   const QRect area = rect().marginsRemoved(spacing_);
   const QFontMetrics metrics(font());
-  const int block_height = static_cast<int>(lines.size()) * metrics.lineSpacing();
-  int top = placement_ == TTextPlacement::kTopLeft ? area.top() : area.bottom() + 1 - block_height;
   painter.setClipRect(area);
   painter.setPen(text_color_);
   painter.setFont(font());
@@ -152,8 +184,14 @@ void TRoundedLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void TRoundedLabel::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && rect().contains(point)) {
+    // Found before clicked() may change the caption.
+    const int paragraph = ParagraphAt(point);
     emit clicked();
+    if (paragraph >= 0) {
+      emit paragraphClicked(paragraph);
+    }
   }
 }
 

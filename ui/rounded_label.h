@@ -37,10 +37,17 @@ class TRoundedLabel : public QWidget {
 
   // The lines drawn for the current caption, font and size.
   QStringList VisibleLines() const;
+  // The caption line (counting the caption's line breaks from 0) drawn in
+  // the row of `point`, wrapped or cut as it may be; -1 outside the panel
+  // and above or below the text's rows.
+  int ParagraphAt(const QPoint& point) const;
 
  signals:
   // The left mouse button was pressed and released over the panel.
   void clicked();
+  // After clicked(): the caption line under the pointer (see ParagraphAt),
+  // when there is one.
+  void paragraphClicked(int paragraph);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +55,9 @@ class TRoundedLabel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The drawn lines, with the caption line of each, and the top of the first.
+  QStringList LaidOutLines(QList<int>* paragraphs, int& top) const;
+
   QString caption_;
   QMargins spacing_;
   TSquareCorners square_corners_ = TSquareCorners::kNone;
@@ -60,6 +70,9 @@ class TRoundedLabel : public QWidget {
 // breaks, then at word boundaries (anywhere when a word is too long). With
 // `max_lines` > 0 only that many lines are kept, and the last one ends in "…"
 // when text was left out. Line breaks that end the text add no lines.
-QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines);
+// `paragraphs`, when given, receives for each line the caption line (counted
+// from 0 at the text's line breaks) it belongs to.
+QStringList WrapText(const QString& text, const QFont& font, int width, int max_lines,
+                     QList<int>* paragraphs = nullptr);
 
 }  // namespace quorvel

@@ -266,9 +266,9 @@ TEST(HelpTexts, HaveTheirLengthsAndHeadings) {
   };
   const Case cases[] = {
       {"HELP-TEXT",
-       84,
+       104,
        {"Generate a draft event report based on a parkrun’s results page", "WHAT DOES IT DO?",
-        "NO SUPPORT", "HOW DOES IT WORK?", "LIMITATIONS"}},
+        "NO SUPPORT", "HOW DOES IT WORK?", "THE DIALOG WINDOW", "LIMITATIONS"}},
       {"HELP-TEXT-TEMPLATES",
        449,
        {"TEMPLATES HELP", "GENERAL EVENT INFO:", "INFO FOR CURRENT REPORT:", "EVENT WEB LINKS",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_dialog_unit.h"
+#include "output/converter.h"
 #include "test_support.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
@@ -34,20 +35,24 @@ std::string ResourceFace(const char* key) {
 struct TDialogFixture {
   explicit TDialogFixture(const std::string& input = "", const std::string& template_selector = "",
                           const std::string& output = "")
-      : form("quorvel", TDialogStart{input, template_selector, output}) {
+      : TDialogFixture(TDialogStart{input, template_selector, output}) {}
+  explicit TDialogFixture(const TDialogStart& start) : form("quorvel", start) {
     form.SetFileChooser([this](QWidget*, const TFileDialogSetup& dialog) {
       asked.push_back(dialog);
       return answer;
     });
     form.SetReportJobRunner([this](const std::string& in, const std::string& tmpl,
-                                   const std::string& out, std::string& message) {
+                                   const std::string& out, std::vector<DraftOutcome>& drafts,
+                                   std::string& message) {
       jobs.push_back({in, tmpl, out});
       if (during_job) {
         during_job();
       }
+      drafts = job_drafts;
       message = job_message;
       return job_result;
     });
+    form.SetFileOpener([this](const std::string& path) { opened.push_back(path); });
     form.show();
   }
 
@@ -65,6 +70,8 @@ struct TDialogFixture {
   std::function<void()> during_job;
   bool job_result = true;
   std::string job_message;
+  std::vector<DraftOutcome> job_drafts;
+  std::vector<std::string> opened;
 };
 
 // The text the help window showed for an action, "" when none opened.
@@ -77,6 +84,83 @@ QString HelpShownBy(const std::function<void()>& action) {
     window->close();
   });
   return shown;
+}
+
+// A point in the middle of the row of `label` that shows its caption line
+// `line`; a null point when no row shows it.
+QPoint PointOnLine(const TRoundedLabel* label, int line) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < label->height(); ++y) {
+    if (label->ParagraphAt(QPoint(label->width() / 2, y)) == line) {
+      first = first < 0 ? y : first;
+      last = y;
+    }
+  }
+  return first < 0 ? QPoint() : QPoint(label->width() / 2, (first + last) / 2);
+}
+
+// Sends `widget` a mouse event at the screen position `global`, as the window
+// system would: the widget's own position follows from where it is now.
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(widget->mapFromGlobal(global)), QPointF(global), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// The sample page copied into `folder` as `name`; empty without the samples.
+std::filesystem::path SamplePage(const std::filesystem::path& folder, const std::string& name) {
+  const std::filesystem::path sample = SharedDir() / "pages" / "p007-oldmill.html";
+  if (SharedDir().empty() || !std::filesystem::exists(sample)) {
+    return {};
+  }
+  const std::filesystem::path page = folder / name;
+  std::filesystem::create_directories(page.parent_path());
+  std::filesystem::copy_file(sample, page);
+  return page;
+}
+
+constexpr char kNeedsLibreOffice[] =
+    "no .docx: converting to Word needs LibreOffice (soffice), which is not installed";
+
+// Drafts as a job hands them back, for the status panel's cases.
+using Document = DraftOutcome::Document;
+struct TOutcomeCase {
+  const char* name;
+  std::vector<DraftOutcome> drafts;
+  QString status;                  // the status panel's caption
+  std::vector<std::string> opens;  // per caption line: the file a click opens
+  std::string ctrl_o;              // the file Ctrl+O opens
+};
+
+const std::vector<TOutcomeCase>& OutcomeCases() {
+  static const std::vector<TOutcomeCase> cases = {
+      {"converted",
+       {{"/r/a.html", Document::kMade, "/r/a.docx", ""}},
+       "/r/a.html\n/r/a.docx\n",
+       {"/r/a.html", "/r/a.docx"},
+       "/r/a.docx"},
+      {"conversion failed",
+       {{"/r/a.html", Document::kFailed, "",
+         "converting to .odt: soffice ended with exit status 1"}},
+       "/r/a.html\nno .docx was made (converting to .odt: soffice ended with exit status 1)\n",
+       {"/r/a.html", ""},
+       "/r/a.html"},
+      {"no LibreOffice",
+       {{"/r/a.html", Document::kNoConverter, "", ""}},
+       QString("/r/a.html\n") + kNeedsLibreOffice + "\n",
+       {"/r/a.html", ""},
+       "/r/a.html"},
+      {"two templates, the first failed",
+       {{"/r/a.html", Document::kFailed, "", "another conversion held the lock for 120 s"},
+        {"/r/a_00001.html", Document::kMade, "/r/a_00001.docx", ""}},
+       "/r/a.html\nno .docx was made (another conversion held the lock for 120 s)\n"
+       "/r/a_00001.html\n/r/a_00001.docx\n",
+       {"/r/a.html", "", "/r/a_00001.html", "/r/a_00001.docx"},
+       "/r/a.html"},
+  };
+  return cases;
 }
 
 QString ExpectedHelp(const char* resource) {
@@ -423,6 +507,228 @@ class TDialogFormTest : public QObject {
     }
   }
 
+  // Under each draft's path: its .docx, why there is none, or that a .docx
+  // needs LibreOffice; every line shows whole.
+  void ShowsWhatBecameOfEachDocument_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < OutcomeCases().size(); ++i) {
+      QTest::newRow(OutcomeCases()[i].name) << static_cast<int>(i);
+    }
+  }
+  void ShowsWhatBecameOfEachDocument() {
+    QFETCH(int, index);
+    const TOutcomeCase& c = OutcomeCases()[index];
+    TDialogFixture dialog("given.html");
+    dialog.form.resize(1024, 768);
+    dialog.job_drafts = c.drafts;
+    dialog.job_message = "/r/a.html\n";
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString("Output produced:"));
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(), c.status);
+    QCOMPARE(dialog.Label("lblStatus2")->VisibleLines(), c.status.chopped(1).split('\n'));
+  }
+
+  // A click on a path opens that file; a click on a line that names none
+  // opens nothing. Ctrl+O opens the first draft's .docx, else the draft.
+  void OpensTheFilesItNames_data() { ShowsWhatBecameOfEachDocument_data(); }
+  void OpensTheFilesItNames() {
+    QFETCH(int, index);
+    const TOutcomeCase& c = OutcomeCases()[index];
+    TDialogFixture dialog("given.html");
+    dialog.form.resize(1024, 768);
+    dialog.job_drafts = c.drafts;
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    TRoundedLabel* status = dialog.Label("lblStatus2");
+    for (std::size_t line = 0; line < c.opens.size(); ++line) {
+      dialog.opened.clear();
+      const QPoint point = PointOnLine(status, static_cast<int>(line));
+      QVERIFY2(!point.isNull(), qPrintable(QString("line %1").arg(line)));
+      QTest::mouseClick(status, Qt::LeftButton, {}, point);
+      const std::vector<std::string> expected =
+          c.opens[line].empty() ? std::vector<std::string>{} : std::vector{c.opens[line]};
+      QVERIFY2(dialog.opened == expected, qPrintable(QString("line %1").arg(line)));
+    }
+    dialog.opened.clear();
+    QTest::mouseClick(status, Qt::LeftButton, {},
+                      QPoint(status->width() / 2, status->height() - 2));
+    QVERIFY(dialog.opened.empty());
+    QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialog.opened, std::vector{c.ctrl_o});
+  }
+
+  // Before a job, after a failed one and once another page is chosen there
+  // is nothing to open.
+  void OpensNothingWithoutADraft() {
+    TDialogFixture dialog("given.html");
+    QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialog.opened.empty());
+
+    dialog.job_result = false;
+    dialog.job_message = "Not found: given.html";
+    dialog.job_drafts = OutcomeCases().front().drafts;
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(), QString("Not found: given.html"));
+    QTest::mouseClick(dialog.Label("lblStatus2"), Qt::LeftButton, {},
+                      PointOnLine(dialog.Label("lblStatus2"), 0));
+    QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialog.opened.empty());
+
+    dialog.job_result = true;
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    dialog.answer = "/data/next.html";
+    dialog.Label("lblSourceFile")->clicked();
+    QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialog.opened.empty());
+  }
+
+  // The window is dragged by its picture or a label. A press and release
+  // that stay within the drag distance are the label's click.
+  void MovesWhenDragged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("travel");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<int>("choosers");
+    const int distance = QApplication::startDragDistance();
+    QTest::newRow("by a file label") << "lblSourceFile" << QPoint(40, 25) << true << 0;
+    QTest::newRow("by an instruction label") << "lblInstructions2" << QPoint(0, -60) << true << 0;
+    QTest::newRow("by the picture") << "Image1" << QPoint(-30, 50) << true << 0;
+    QTest::newRow("just the drag distance") << "lblSourceFile" << QPoint(distance, 0) << true << 0;
+    QTest::newRow("a trembling click")
+        << "lblSourceFile" << QPoint(distance / 2, distance - distance / 2 - 1) << false << 1;
+    QTest::newRow("a click") << "lblTemplateFile" << QPoint() << false << 1;
+  }
+  void MovesWhenDragged() {
+    QFETCH(QString, name);
+    QFETCH(QPoint, travel);
+    QFETCH(bool, moves);
+    QFETCH(int, choosers);
+    TDialogFixture dialog;
+    QWidget* widget = dialog.Find<QWidget>(qPrintable(name));
+    const QPoint start = dialog.form.pos();
+    const QPoint press = widget->mapToGlobal(QPoint(200, 20));
+    SendMouse(widget, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, press + travel / 2, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseMove, press + travel, Qt::NoButton, Qt::LeftButton);
+    SendMouse(widget, QEvent::MouseButtonRelease, press + travel, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.form.pos(), moves ? start + travel : start);
+    QCOMPARE(static_cast<int>(dialog.asked.size()), choosers);
+  }
+
+  // "Open with quorvel" runs the desktop entry's command with the page in
+  // place of %f; that, and both readings of the command line, open the
+  // window with the page chosen as given, ready for Enter.
+  void OpensThePageItIsGiven() {
+    QStringList exec;
+    bool opens_pages = false;
+    for (const QString& line :
+         QString::fromStdString(ReadFile(SourceDir() / "ui/quorvel.desktop")).split('\n')) {
+      if (line.startsWith("Exec=")) {
+        exec = line.mid(5).split(' ');
+      }
+      opens_pages = opens_pages || line == "MimeType=text/html;";
+    }
+    QCOMPARE(exec, (QStringList{"quorvel", "--dialog", "%f"}));
+    QVERIFY(opens_pages);
+
+    ScopedTempDir folder;
+    const std::string page = (folder.path() / "saved pages" / "latest results.html").string();
+    std::vector<std::string> from_entry;
+    for (const QString& word : exec) {
+      from_entry.push_back(word == "%f" ? page : word.toStdString());
+    }
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"desktop entry", from_entry},
+        {"free parameter", {"quorvel", "--dialog", page}},
+        {"input option", {"quorvel", "--dialog", "-i", page}},
+    };
+    for (const auto& [name, arguments] : cases) {
+      TApplication application(arguments);
+      std::ostringstream printed;
+      QVERIFY2(RunCommandLine(application, printed), name);
+      QVERIFY2(!application.Terminated(), name);
+      QVERIFY2(printed.str().empty(), name);
+      TDialogFixture dialog(DialogStartValues());
+      CommandLine.reset();
+      QVERIFY2(dialog.Label("lblSourceFile")->Caption() == QString::fromStdString(page), name);
+      QVERIFY2(dialog.form.SourceChosen(), name);
+      QVERIFY2(dialog.Button("btnOK")->ShownFace() == ResourceFace("ok"), name);
+      QTest::keyClick(&dialog.form, Qt::Key_Return);
+      QVERIFY2(
+          dialog.jobs.size() == 1 && dialog.jobs[0] == (std::vector<std::string>{page, "", ""}),
+          name);
+    }
+  }
+
+  // The real job: under the draft's path the status shows its .docx, or why
+  // there is none (the reason standard error gets as well), or that a .docx
+  // needs LibreOffice.
+  void ShowsWhatBecameOfTheRealDocument_data() {
+    QTest::addColumn<bool>("converter");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("document");  // "docx", "failed" or "none"
+    QTest::newRow("converted") << true << ""
+                               << "docx";
+    QTest::newRow("first conversion fails") << true << "odt:refuse"
+                                            << "failed";
+    QTest::newRow("second conversion writes nothing") << true << "docx:silent"
+                                                      << "failed";
+    QTest::newRow("no soffice") << false << ""
+                                << "none";
+  }
+  void ShowsWhatBecameOfTheRealDocument() {
+    QFETCH(bool, converter);
+    QFETCH(QString, fault);
+    QFETCH(QString, document);
+    ScopedTempDir folder;
+    const std::filesystem::path page = SamplePage(folder.path(), "latest.html");
+    if (page.empty()) {
+      QSKIP("no sample pages");
+    }
+    const std::filesystem::path bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    if (converter) {
+      InstallFakeSoffice(bin);
+    }
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv fault_env("FAKE_SOFFICE_FAULT", fault.isEmpty() ? nullptr : qPrintable(fault));
+    TDialogForm form("quorvel", TDialogStart{page.string(), "BUILTIN", ""});
+    std::vector<std::string> opened;
+    form.SetFileOpener([&](const std::string& file) { opened.push_back(file); });
+    form.show();
+
+    std::ostringstream out;
+    std::ostringstream err;
+    std::streambuf* standard_output = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* standard_error = std::cerr.rdbuf(err.rdbuf());
+    QTest::keyClick(&form, Qt::Key_Return);
+    std::cout.rdbuf(standard_output);
+    std::cerr.rdbuf(standard_error);
+
+    auto* status = form.findChild<TRoundedLabel*>("lblStatus2");
+    const QStringList lines = status->Caption().split('\n');
+    QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), qPrintable(status->Caption()));
+    const std::string html = lines[0].toStdString();
+    const std::string second = lines[1].toStdString();
+    QCOMPARE(std::filesystem::path(html).parent_path(), folder.path());
+    QVERIFY(std::filesystem::is_regular_file(html));
+    const std::string docx = std::filesystem::path(html).replace_extension(".docx").string();
+    if (document == "docx") {
+      QCOMPARE(second, docx);
+      QVERIFY(std::filesystem::is_regular_file(docx));
+      QCOMPARE(err.str(), std::string());
+    } else if (document == "failed") {
+      QVERIFY2(second.starts_with("no .docx was made (converting to ."), second.c_str());
+      QCOMPARE(err.str(), html + ": " + second + "\n");
+      QVERIFY(!std::filesystem::exists(docx));
+    } else {
+      QCOMPARE(second, std::string(kNeedsLibreOffice));
+      QCOMPARE(err.str(), std::string());
+    }
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(opened, std::vector{document == "docx" ? docx : html});
+  }
+
   // While the job runs the window shows "Working…" and grey buttons, and
   // every action is ignored.
   void IgnoresEverythingWhileBusy() {
@@ -524,8 +830,10 @@ class TDialogFormTest : public QObject {
     auto* status = form.findChild<TRoundedLabel*>("lblStatus1");
     auto* message = form.findChild<TRoundedLabel*>("lblStatus2");
     QVERIFY2(status->Caption() == "Output produced:", qPrintable(message->Caption()));
-    QVERIFY2(message->Caption().endsWith(".html\n"), qPrintable(message->Caption()));
-    const std::string draft = message->Caption().chopped(1).toStdString();
+    const QStringList lines = message->Caption().split('\n');
+    QVERIFY2(lines.size() == 3 && lines[0].endsWith(".html"), qPrintable(message->Caption()));
+    QCOMPARE(lines[1], QString(kNeedsLibreOffice));
+    const std::string draft = lines[0].toStdString();
     QCOMPARE(std::filesystem::path(draft).parent_path(), folder.path());
     QVERIFY(std::filesystem::is_regular_file(draft));
 
@@ -536,10 +844,55 @@ class TDialogFormTest : public QObject {
   }
 };
 
+// The dialog with the real LibreOffice, whose conversions take seconds: run
+// on their own ("--soffice"), under the CTest label "soffice".
+class TDialogSofficeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ShowsTheConvertedDocument() {
+    if (!FindExecutableOnPath("soffice")) {
+      QSKIP("soffice is not installed");
+    }
+    ScopedTempDir folder;
+    const std::filesystem::path page = SamplePage(folder.path(), "latest.html");
+    if (page.empty()) {
+      QSKIP("no sample pages");
+    }
+    // A fresh profile and lock folder: neither the user's nor another test's.
+    for (const char* name : {"home/.config", "run"}) {
+      std::filesystem::create_directories(folder.path() / name);
+    }
+    ScopedEnv home("HOME", (folder.path() / "home").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (folder.path() / "home/.config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() / "run").c_str());
+    TDialogForm form("quorvel", TDialogStart{page.string(), "BUILTIN", ""});
+    form.show();
+    std::ostringstream out;
+    std::streambuf* standard_output = std::cout.rdbuf(out.rdbuf());
+    QTest::keyClick(&form, Qt::Key_Return);
+    std::cout.rdbuf(standard_output);
+
+    const QString caption = form.findChild<TRoundedLabel*>("lblStatus2")->Caption();
+    const QStringList lines = caption.split('\n');
+    QVERIFY2(lines.size() == 3, qPrintable(caption));
+    const std::filesystem::path html = lines[0].toStdString();
+    const std::filesystem::path docx = std::filesystem::path(html).replace_extension(".docx");
+    QCOMPARE(lines[1].toStdString(), docx.string());
+    QVERIFY(ReadFile(docx).starts_with("PK"));
+    QVERIFY2(out.str().ends_with("\n" + docx.string() + " done\n"), out.str().c_str());
+  }
+};
+
 }  // namespace
 
 int RunDialogFormTests(int argc, char** argv) {
   TDialogFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+int RunDialogSofficeTests(int argc, char** argv) {
+  TDialogSofficeTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

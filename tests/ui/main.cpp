@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QTimer>
+#include <cstring>
+#include <vector>
 
 #include "ui_tests.h"
 
@@ -24,12 +26,24 @@ bool AnswerModal(const std::function<void()>& action, const std::function<void(Q
 
 }  // namespace quorvel::testing
 
+// With "--soffice" first, runs only the tests that convert with the real
+// LibreOffice; otherwise every other suite. QtTest's own arguments follow.
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   using namespace quorvel::testing;
+  const bool soffice = argc > 1 && std::strcmp(argv[1], "--soffice") == 0;
+  if (soffice) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
+  using Suite = int (*)(int, char**);
+  const std::vector<Suite> suites =
+      soffice ? std::vector<Suite>{RunDialogSofficeTests}
+              : std::vector<Suite>{RunButtonFacesTests, RunSvgButtonTests, RunRoundedLabelTests,
+                                   RunFloatingMemoTests, RunDialogFormTests};
   int failures = 0;
-  for (const auto run : {RunButtonFacesTests, RunSvgButtonTests, RunRoundedLabelTests,
-                         RunFloatingMemoTests, RunDialogFormTests}) {
+  for (const Suite run : suites) {
     failures += run(argc, argv);
   }
   return failures == 0 ? 0 : 1;

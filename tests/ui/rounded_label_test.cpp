@@ -47,6 +47,44 @@ class TRoundedLabelTest : public QObject {
     QCOMPARE(WrapText(text, font, width, max_lines), lines);
   }
 
+  // Each row of text belongs to its caption line, a wrapped line's rows
+  // included; the spacing above and below the text belongs to none.
+  void FindsTheCaptionLineOfEachRow_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("ellipsis");
+    // The top spacing, the six rows, the bottom spacing; -1 for no text.
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("one row per line")
+        << "a.html\nb.docx" << false << QList<int>{-1, 0, 1, -1, -1, -1, -1, -1};
+    QTest::newRow("a wrapped line") << "a.html\nno docx was made here\nc.html" << false
+                                    << QList<int>{-1, 0, 1, 1, 1, 2, -1, -1};
+    QTest::newRow("cut with an ellipsis")
+        << "a\nb\nc\nd\ne\nf\ng\nh" << true << QList<int>{-1, 0, 1, 2, 3, 4, 5, -1};
+  }
+  void FindsTheCaptionLineOfEachRow() {
+    QFETCH(QString, caption);
+    QFETCH(bool, ellipsis);
+    QFETCH(QList<int>, rows);
+    TRoundedLabel label;
+    label.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFontMetrics metrics(label.font());
+    const int line = metrics.lineSpacing();
+    // Room for 8 characters a row and 6 rows, between 10 pixels of spacing.
+    label.SetSpacing(QMargins(10, 10, 10, 10));
+    label.resize(metrics.horizontalAdvance("xxxxxxxx") + metrics.averageCharWidth() / 2 + 20,
+                 6 * line + 20);
+    label.SetEllipsis(ellipsis);
+    label.SetCaption(caption);
+    const int x = label.width() / 2;
+    QList<int> found{label.ParagraphAt(QPoint(x, 5))};
+    for (int row = 0; row < 6; ++row) {
+      found.append(label.ParagraphAt(QPoint(x, 10 + row * line + line / 2)));
+    }
+    found.append(label.ParagraphAt(QPoint(x, label.height() - 5)));
+    QCOMPARE(found, rows);
+    QCOMPARE(label.ParagraphAt(QPoint(-1, 10 + line / 2)), -1);
+  }
+
   void ClicksWithTheLeftButtonOnly() {
     TRoundedLabel label;
     label.resize(200, 50);

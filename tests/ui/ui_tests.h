@@ -10,6 +10,8 @@ namespace quorvel::testing {
 
 int RunButtonFacesTests(int argc, char** argv);
 int RunDialogFormTests(int argc, char** argv);
+// The tests that convert with the real LibreOffice.
+int RunDialogSofficeTests(int argc, char** argv);
 int RunFloatingMemoTests(int argc, char** argv);
 int RunRoundedLabelTests(int argc, char** argv);
 int RunSvgButtonTests(int argc, char** argv);

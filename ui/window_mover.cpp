@@ -1,0 +1,62 @@
+#include "ui/window_mover.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace quorvel {
+
+TWindowMover::TWindowMover(QWidget* window) : QObject(window), window_(window) { Watch(window); }
+
+void TWindowMover::Watch(QWidget* widget) { widget->installEventFilter(this); }
+
+bool TWindowMover::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        drag_ = TDrag::kPressed;
+        press_global_ = mouse->globalPosition().toPoint();
+        window_at_press_ = window_->pos();
+      } else {
+        drag_ = TDrag::kNone;
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (drag_ == TDrag::kNone || !mouse->buttons().testFlag(Qt::LeftButton)) {
+        break;
+      }
+      const QPoint travelled = mouse->globalPosition().toPoint() - press_global_;
+      if (drag_ == TDrag::kPressed) {
+        if (travelled.manhattanLength() < QApplication::startDragDistance()) {
+          return true;
+        }
+        QWindow* handle = window_->windowHandle();
+        drag_ = handle != nullptr && handle->startSystemMove() ? TDrag::kMovingBySystem
+                                                               : TDrag::kFollowing;
+      }
+      if (drag_ == TDrag::kFollowing) {
+        window_->move(window_at_press_ + travelled);
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) {
+        break;
+      }
+      const bool dragged = drag_ == TDrag::kMovingBySystem || drag_ == TDrag::kFollowing;
+      drag_ = TDrag::kNone;
+      // A drag is no click.
+      return dragged;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quorvel
