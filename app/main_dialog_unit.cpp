@@ -11,6 +11,7 @@
 #include "util/new_file.h"
 #include "util/resources.h"
 #include "util/text_lines.h"
+#include "util/strings.h"
 
 namespace quorvel {
 
@@ -24,15 +25,6 @@ std::string TemplateSelector;
 std::string OutputPath;
 
 constexpr char kExportName[] = "quorvel-template.html";
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return text;
-}
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
@@ -71,7 +63,7 @@ bool RunCommandLine(TApplication& application, std::ostream& out) {
     InputPath = CommandLine->Params.Items().front();
   }
   if (CommandLine->GetOptionValue("template", TemplateSelector)) {
-    const std::string word = UpperAscii(TemplateSelector);
+    const std::string word = AsciiUpper(TemplateSelector);
     if (word == "BUILTIN" || word == "DEFAULT") {
       TemplateSelector = "BUILTIN";
     }

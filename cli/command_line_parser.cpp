@@ -3,32 +3,13 @@
 #include <string_view>
 
 #include "util/resources.h"
+#include "util/strings.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr char kSpecificationResource[] = "COMMAND-LINE-SPECIFICATION";
-
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return result;
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return result;
-}
 
 // Drops leading and trailing characters with codes 0 to 32.
 std::string Trim(std::string_view text) {
@@ -42,24 +23,10 @@ std::string Trim(std::string_view text) {
   return std::string(text);
 }
 
-// Every field of `line`, empty ones included.
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const auto bar = line.find('|', start);
-    fields.push_back(line.substr(start, bar - start));
-    if (bar == std::string::npos) {
-      return fields;
-    }
-    start = bar + 1;
-  }
-}
-
 // An option line of COMMAND-LINE-SPECIFICATION: one-letter name | long name | description
 // [| takes a value [| value required]]; null when it has fewer than 3 fields.
 std::unique_ptr<TArgumentSpec> SpecFromLine(const std::string& line) {
-  const auto fields = SplitFields(line);
+  const auto fields = SplitFields(line, '|');
   if (fields.size() < 3) {
     return nullptr;
   }
@@ -67,8 +34,8 @@ std::unique_ptr<TArgumentSpec> SpecFromLine(const std::string& line) {
   option->ShortName = Trim(fields[0]).substr(0, 1);
   option->LongName = Trim(fields[1]);
   option->Description = Trim(fields[2]);
-  option->TakesValue = fields.size() > 3 && Upper(Trim(fields[3])) == "TRUE";
-  option->ValueRequired = fields.size() <= 4 || Upper(Trim(fields[4])) == "TRUE";
+  option->TakesValue = fields.size() > 3 && AsciiUpper(Trim(fields[3])) == "TRUE";
+  option->ValueRequired = fields.size() <= 4 || AsciiUpper(Trim(fields[4])) == "TRUE";
   return option;
 }
 
@@ -116,7 +83,7 @@ std::string TArgumentSpec::UsageLine() const {
 }
 
 void THashedStringList::Add(const std::string& item) {
-  const std::string folded = Lower(item);
+  const std::string folded = AsciiLower(item);
   if (!folded_.insert(folded).second) {
     return;
   }
@@ -128,11 +95,11 @@ void THashedStringList::Add(const std::string& item) {
 }
 
 bool THashedStringList::Contains(const std::string& item) const {
-  return folded_.count(Lower(item)) > 0;
+  return folded_.count(AsciiLower(item)) > 0;
 }
 
 bool THashedStringList::FindValue(const std::string& name, std::string& value) const {
-  const auto found = names_.find(Lower(name));
+  const auto found = names_.find(AsciiLower(name));
   if (found == names_.end()) {
     return false;
   }

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "util/strings.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,15 +201,6 @@ void Write(const fs::path& path, const std::string& text) {
   }
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,8 +218,9 @@ int main(int argc, char** argv) {
     Table table = ReadTable(path);
     const std::string& code = table["language"];
     english = english || code == "en";
-    const std::string name =
-        code == "en" ? "REPORT-TEMPLATE.html" : "REPORT-TEMPLATE-" + Upper(code) + ".html";
+    const std::string name = code == "en"
+                                 ? "REPORT-TEMPLATE.html"
+                                 : "REPORT-TEMPLATE-" + quorvel::AsciiUpper(code) + ".html";
     Write(output / name, Expand(skeleton, table, path));
     page_languages += code + "|" + table["sites"] + "|" + table["month_first"] + "|" +
                       table["ordinals"] + "|" + table["page_new_pb"] + "|" +

@@ -6,6 +6,7 @@
 
 #include "extract/regex_engine.h"
 #include "util/resources.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -29,38 +30,24 @@ struct LanguageTable {
   bool bare_ordinals = false;
 };
 
-// The parts of `text` between the `separator`s.
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto end = text.find(separator, start);
-    parts.emplace_back(text.substr(start, end - start));
-    if (end == std::string_view::npos) {
-      return parts;
-    }
-    start = end + 1;
-  }
-}
-
 std::vector<LanguageTable> ReadLanguages() {
   TextLines lines;
   LoadResourceLines(kLanguagesResource, lines);
   std::vector<LanguageTable> languages;
   for (const auto& line : lines) {
-    const auto fields = Split(line, '|');
+    const auto fields = SplitFields(line, '|');
     if (fields.size() != 8) {
       continue;
     }
     LanguageTable table;
     table.words = {fields[0], fields[4], fields[5], fields[6], fields[7]};
-    for (const auto& site : Split(fields[1], ' ')) {
+    for (const auto& site : SplitFields(fields[1], ' ')) {
       const auto equals = site.find('=');
       if (equals != std::string::npos) {
         table.sites.push_back({site.substr(0, equals), site.substr(equals + 1)});
       }
     }
-    for (auto& country : Split(fields[2], ' ')) {
+    for (auto& country : SplitFields(fields[2], ' ')) {
       if (!country.empty()) {
         table.month_first.push_back(std::move(country));
       }
@@ -86,15 +73,6 @@ const LanguageTable* TableOf(std::string_view code) {
   return nullptr;
 }
 
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
-}
-
 // The host of the address `home`, lower case: "www.parkrun.com.de" in
 // "https://www.parkrun.com.de/kingsmead/".
 std::string HostOf(std::string_view home) {
@@ -103,7 +81,7 @@ std::string HostOf(std::string_view home) {
     return {};
   }
   home.remove_prefix(scheme + 3);
-  return LowerCase(std::string(home.substr(0, home.find_first_of("/:?#"))));
+  return AsciiLower(home.substr(0, home.find_first_of("/:?#")));
 }
 
 // True when `host` is `domain` or one of its subdomains.
@@ -165,7 +143,7 @@ PageLanguage DetectPageLanguage(std::string_view page, std::string_view home) {
     tag = tag.substr(0, tag.find('>'));
     engine.SetPattern("(?i)\\slang\\s*=\\s*[\"']?([a-z]{1,8})(?:[^a-z]|$)");
     if (engine.Exec(tag)) {
-      const std::string code = LowerCase(engine.Group(1));
+      const std::string code = AsciiLower(engine.Group(1));
       // Norwegian pages may name the macrolanguage.
       return LanguageOfCode(code == "no" ? "nb" : code, home);
     }

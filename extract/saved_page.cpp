@@ -6,6 +6,7 @@
 #include "util/text_encoding.h"
 #include "util/text_lines.h"
 #include "util/web_archive.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -66,14 +67,6 @@ bool HasAt(std::string_view bytes, std::size_t offset, std::string_view signatur
   return bytes.size() >= offset && bytes.substr(offset).starts_with(signature);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-}
-
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -113,7 +106,7 @@ std::string_view KindOfBinaryFile(std::string_view bytes) {
 }
 
 bool IsWebAddress(std::string_view text) {
-  return StartsWithIgnoringCase(text, "http://") || StartsWithIgnoringCase(text, "https://");
+  return StartsWithIgnoringAsciiCase(text, "http://") || StartsWithIgnoringAsciiCase(text, "https://");
 }
 
 bool HasTableRow(std::string_view page) {

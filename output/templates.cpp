@@ -3,6 +3,7 @@
 #include "output/mustache.h"
 #include "output/write_report.h"
 #include "util/resources.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -17,10 +18,7 @@ std::string BuiltInTemplateName(std::string_view language) {
   if (language.empty()) {
     return name;
   }
-  std::string translated = name + "-";
-  for (const char c : language) {
-    translated += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  const std::string translated = name + "-" + AsciiUpper(language);
   return FindResource(translated) ? translated : name;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "util/text_lines.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -50,14 +51,6 @@ void AppendUtf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
-  return lower;
 }
 
 bool IsCharsetNameCharacter(char c) {

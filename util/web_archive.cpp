@@ -1,4 +1,5 @@
 #include "util/web_archive.h"
+#include "util/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -20,14 +21,6 @@ struct PartHeaders {
   std::string charset;
   std::string transfer_encoding;  // lower case
 };
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return AsciiLower(c); });
-  return lower;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -16,6 +16,7 @@
 #include "report/milestones.h"
 #include "test_support.h"
 #include "util/resources.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -364,10 +365,7 @@ TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOne) {
     EXPECT_EQ(TableKeys(code), english) << code;
     std::string resource = "REPORT-TEMPLATE";
     if (code != "en") {
-      resource += "-";
-      for (const char c : code) {
-        resource += static_cast<char>(c - 'a' + 'A');
-      }
+      resource += "-" + AsciiUpper(code);
     }
     EXPECT_EQ(BuiltInTemplateName(code), resource) << code;
   }

@@ -1,0 +1,30 @@
+// ASCII case and splitting, for the program's own words: option names,
+// charset and media type names, resource names, language codes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// `c` lower or upper case when it is an ASCII letter, else `c` itself. Bytes
+// of UTF-8 sequences are left alone, so no locale can change a name.
+char AsciiLower(char c);
+char AsciiUpper(char c);
+
+// `text` with every ASCII letter lower or upper case.
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+
+// True when `a` and `b` differ at most in the case of ASCII letters.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// True when `text` begins with `prefix`, ignoring the case of ASCII letters.
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+
+// The parts of `text` between the `separator`s, empty ones included: "a||b"
+// gives "a", "", "b", and "" gives one empty part.
+std::vector<std::string> SplitFields(std::string_view text, char separator);
+
+}  // namespace quorvel
