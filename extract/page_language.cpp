@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "extract/event_details.h"
 #include "extract/regex_engine.h"
 #include "util/resources.h"
 
@@ -99,9 +100,8 @@ std::string DetectPageLanguage(std::string_view page) {
   }
   // The host of the last short link, whose domain is the country's site:
   //   <link rel='shortlink' href='https://www.parkrun.com.de/kingsmead/?p=41283' />
-  engine.SetPattern(".*shortlink[^=]+=.https?://([^/:\\?\"'<>\\s]+)");
-  if (engine.Exec(page)) {
-    if (auto language = LanguageOfHost(LowerCase(engine.Group(1)))) {
+  if (const std::string host = FindShortLink(page, "https?://([^/:\\?\"'<>\\s]+)"); !host.empty()) {
+    if (auto language = LanguageOfHost(LowerCase(host))) {
       return *language;
     }
   }
