@@ -61,40 +61,79 @@ struct EventHeading {
   std::string event_name, date, event_number;
 };
 
+// The forward search for one marker of the event's heading, match by match.
+class MarkerScan {
+ public:
+  explicit MarkerScan(std::string_view pattern) { engine_.SetPattern(pattern); }
+
+  // Finds the next match in `page` from where the last one ended; false at
+  // the end of the page.
+  bool Next(std::string_view page) {
+    found_ = offset_ < page.size() && engine_.Exec(page.substr(offset_));
+    if (found_) {
+      start_ = offset_ + engine_.MatchStart();
+      offset_ += engine_.MatchEnd();
+    }
+    return found_;
+  }
+
+  bool found() const { return found_; }
+  // Where the match found last starts in the page.
+  std::size_t start() const { return start_; }
+  // Its group 1.
+  std::string text() const { return engine_.Group(1); }
+
+ private:
+  RegexEngine engine_;
+  std::size_t offset_ = 0;
+  std::size_t start_ = 0;
+  bool found_ = false;
+};
+
 // The last plain level-one heading that a date span follows and, after it,
 // "<span>#" with digits; the last such date span; the last such number. The
 // markers match in any letter case. False when there is no such heading.
 bool FindEventHeading(std::string_view page, EventHeading& heading) {
-  // The three markers in one pass, in page order:
+  // The three markers, each found by a search of its own (a literal start
+  // makes each search quick) and taken in page order:
   //   <h1>Riverside parkrun</h1>
   //   <h3><span class="format-date">16/08/2025</span>...<span>#491</span></h3>
   // A match holds a "<" only where it starts and (for the first two) at its
   // end tag, which starts no marker, so no marker starts inside another.
-  RegexEngine engine;
-  engine.SetPattern(
-      "(?i)<h1>([^<]+)</h1>|<span class=\"format-date\">([^<]+)</span>|<span>#(\\d+)");
+  MarkerScan names("(?i)<h1>([^<]+)</h1>");
+  MarkerScan dates("(?i)<span class=\"format-date\">([^<]+)</span>");
+  MarkerScan numbers("(?i)<span>#(\\d+)");
+  names.Next(page);
+  dates.Next(page);
+  numbers.Next(page);
   bool found = false;
   std::string last_name;         // of the last heading so far
   std::string dated_name, date;  // of the last date after a heading
   bool dated = false;
-  std::size_t offset = 0;
-  while (offset < page.size() && engine.Exec(page.substr(offset))) {
-    offset += engine.MatchEnd();
-    if (std::string name = engine.Group(1); !name.empty()) {
-      last_name = std::move(name);
-    } else if (std::string date_text = engine.Group(2); !date_text.empty()) {
+  const auto before = [](const MarkerScan& a, const MarkerScan& b) {
+    return a.found() && (!b.found() || a.start() < b.start());
+  };
+  while (names.found() || dates.found() || numbers.found()) {
+    if (before(names, dates) && before(names, numbers)) {
+      last_name = names.text();
+      names.Next(page);
+    } else if (before(dates, numbers)) {
       // A date counts only after a heading; the heading it belongs to is the
       // last one before it.
       if (!last_name.empty()) {
         dated_name = last_name;
-        date = std::move(date_text);
+        date = dates.text();
         dated = true;
       }
-    } else if (dated) {
-      heading.event_name = SafeHtmlText(dated_name);
-      heading.date = SafeHtmlText(date);
-      heading.event_number = engine.Group(3);
-      found = true;
+      dates.Next(page);
+    } else {
+      if (dated) {
+        heading.event_name = SafeHtmlText(dated_name);
+        heading.date = SafeHtmlText(date);
+        heading.event_number = numbers.text();
+        found = true;
+      }
+      numbers.Next(page);
     }
   }
   return found;

@@ -22,19 +22,23 @@ constexpr std::string_view kSpaceMembers = "\\x09\\x0a\\x0c\\x0d\\x20";
 constexpr std::string_view kLineStart = "(?:(?<![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 constexpr std::string_view kLineEnd = "(?:(?![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 
-// Put after every unbounded repeat of anything but ".": the callout that
-// counts the steps of a search (CountSteps).
+// Put after every unbounded repeat: the callout that counts the steps of a
+// search (CountSteps). A greedy repeat of "." is the one exception when no
+// unbounded repeat follows it: it jumps to the end of the subject at once,
+// and the library counts its backtracking; but each step back that starts
+// another repeat's scan again must be counted ("^(.*)\s+parkrun$").
 constexpr std::string_view kStepCallout = "(?C1)";
 
 // The work one Exec or ReplaceAll may do, in steps: a floor for short
 // subjects plus a share per byte of the subject. The library counts its
 // backtracking against its match limit (per search); the callouts count how
-// far repeats scan forward, which the library does not count (a search that
-// tries many start positions, each scanning far ahead before it fails,
-// backtracks little). The patterns of a results page take up to two steps
-// per byte (a ".*" backtracking over the page, then a lazy repeat), far
-// below the share. Memory is bounded too: the interpreter's depth and heap,
-// the JIT's stack.
+// far the search moves between them, forward as it scans and back as it
+// backtracks, which the library does not count (a search that tries many
+// start positions, each scanning far ahead before it fails, backtracks
+// little). The patterns of a results page take up to two steps per byte (a
+// ".*" that goes back over the page, then a lazy repeat), far below the
+// share. Memory is bounded too: the interpreter's depth and heap, the JIT's
+// stack.
 constexpr std::uint64_t kStepFloor = 1'000'000;
 constexpr std::uint64_t kStepsPerByte = 8;
 constexpr std::uint64_t kStepCeiling = 4'000'000'000;
@@ -188,11 +192,14 @@ class PatternTranslator {
     if (!outer.empty()) {
       return Fail("a group has no \")\"", n);
     }
+    for (auto at = counted_dot_repeats_.rbegin(); at != counted_dot_repeats_.rend(); ++at) {
+      out_->insert(*at, kStepCallout);
+    }
     return true;
   }
 
   // "*", "+", "?", "{n}" or "{n,m}" at `i`, with its lazy "?"; the step
-  // callout follows an unbounded repeat of anything but ".".
+  // callout follows it when it repeats without bound (see kStepCallout).
   bool TranslateQuantifier(std::size_t& i, bool repeats_dot) {
     const std::size_t n = pattern_.size();
     const std::size_t start = i;
@@ -219,7 +226,9 @@ class PatternTranslator {
       unbounded = pattern_[i] != '?';
       ++i;
     }
+    bool lazy = false;
     if (i < n && pattern_[i] == '?') {
+      lazy = true;
       ++i;
     }
     if (i < n &&
@@ -227,10 +236,48 @@ class PatternTranslator {
       return Fail("\"" + std::string(1, pattern_[i]) + "\" repeats a repeat", i);
     }
     out_->append(pattern_.substr(start, i - start));
-    if (unbounded && !repeats_dot) {
-      *out_ += kStepCallout;
+    if (unbounded) {
+      counted_dot_repeats_.insert(counted_dot_repeats_.end(), open_dot_repeats_.begin(),
+                                  open_dot_repeats_.end());
+      open_dot_repeats_.clear();
+      if (repeats_dot && !lazy) {
+        open_dot_repeats_.push_back(out_->size());
+      } else if (!BeforeGroupRepeat(i)) {
+        *out_ += kStepCallout;
+      }
     }
     return true;
+  }
+
+  // Whether what stands at `i` is the end of a group repeated without bound,
+  // or such a group: every way on from there passes that group's callout or
+  // one in it before the search can fail, and the callout counts the whole
+  // way moved since the one before. (A repeat right before it needs none.)
+  bool BeforeGroupRepeat(std::size_t i) const {
+    const std::size_t n = pattern_.size();
+    if (i < n && pattern_[i] == '(') {
+      // To the ")" that closes it.
+      int depth = 0;
+      while (i < n) {
+        const char c = pattern_[i];
+        if (c == '\\') {
+          i += 2;
+          continue;
+        }
+        if (c == '[') {
+          // To the "]" that closes the class; none stands right after "[".
+          for (i += 2; i < n && pattern_[i] != ']'; ++i) {
+            i += pattern_[i] == '\\' ? 1 : 0;
+          }
+        } else if (c == '(') {
+          ++depth;
+        } else if (c == ')' && --depth == 0) {
+          break;
+        }
+        ++i;
+      }
+    }
+    return i + 1 < n && pattern_[i] == ')' && (pattern_[i + 1] == '*' || pattern_[i + 1] == '+');
   }
 
   // "\s", "\d", or a backslash before punctuation (a literal) at `i`; inside
@@ -297,6 +344,10 @@ class PatternTranslator {
 
   std::string_view pattern_;
   std::string* out_ = nullptr;
+  // Where in `out_` greedy repeats of "." end that no unbounded repeat has
+  // followed yet, and those that one has: the latter get the step callout.
+  std::vector<std::size_t> open_dot_repeats_;
+  std::vector<std::size_t> counted_dot_repeats_;
   std::string error_;
   std::size_t error_at_ = 0;
 };
@@ -319,28 +370,27 @@ pcre2_jit_stack* ThreadJitStack() {
   return holder.stack;
 }
 
-// The steps left to the searches of one Exec or ReplaceAll, and how far the
-// current match attempt has reached. Each attempt starts further on than the
-// one before, so a new start marks a new attempt.
+// The steps left to the searches of one Exec or ReplaceAll, and where the
+// current match attempt stood at its last callout. Each attempt starts
+// further on than the one before, so a new start marks a new attempt.
 struct StepBudget {
   std::uint64_t left = 0;
   std::size_t attempt = std::string_view::npos;  // where the attempt started
-  std::size_t reach = 0;
+  std::size_t last = 0;                          // where the attempt stood at the callout before
 };
 
-// Called after each unbounded repeat: one step, plus the bytes by which the
-// attempt now reaches further than before. A negative result ends the search.
+// Called after each unbounded repeat: one step, plus the bytes between where
+// the attempt stands now and where it stood at the callout before (or where
+// it started). A negative result ends the search.
 int CountSteps(pcre2_callout_block* block, void* data) {
   auto& budget = *static_cast<StepBudget*>(data);
   if (block->start_match != budget.attempt) {
     budget.attempt = block->start_match;
-    budget.reach = block->start_match;
+    budget.last = block->start_match;
   }
-  std::uint64_t steps = 1;
-  if (block->current_position > budget.reach) {
-    steps += block->current_position - budget.reach;
-    budget.reach = block->current_position;
-  }
+  const std::size_t now = block->current_position;
+  const std::uint64_t steps = 1 + (now > budget.last ? now - budget.last : budget.last - now);
+  budget.last = now;
   if (steps > budget.left) {
     return PCRE2_ERROR_CALLOUT;
   }

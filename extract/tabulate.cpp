@@ -211,8 +211,7 @@ void TabulateResults(std::string_view page_text, std::string_view separator, Tex
   // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
   ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator, rows, spare);
   // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-  // (tags that follow each other go at once)
-  ReplaceInText(engine, "(?i)(?:<" + tag + ">)+", "", rows, spare);
+  ReplaceInText(engine, "(?i)<" + tag + ">", "", rows, spare);
   spare = std::string();
   // The line breaks after the last row.
   while (!rows.empty() && rows.back() == '\n') {
