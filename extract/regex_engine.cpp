@@ -11,7 +11,7 @@
 namespace quorvel {
 namespace {
 
-// Whitespace without VT: the members of "\\s", inside a class and as a class
+// Whitespace without VT: the members of "\s", inside a class and as a class
 // of its own.
 constexpr std::string_view kSpaceMembers = "\\x09\\x0a\\x0c\\x0d\\x20";
 
@@ -55,10 +55,9 @@ constexpr std::string_view kSyntax =
     "with a \"?\" after it";
 
 // Rewrites `pattern` for the library: "\s" without VT, the multi-line anchors
-// wherever mode m is on, and the step callout after every unbounded repeat of
-// anything but ".". A pattern may use only the syntax of kSyntax, which is
-// all the extraction needs; anything else makes it return false with the
-// message naming what stands where.
+// wherever mode m is on, and the step callouts (kStepCallout). A pattern may
+// use only the syntax of kSyntax, which is all the extraction needs; anything
+// else makes it return false with the message naming what stands where.
 class PatternTranslator {
  public:
   explicit PatternTranslator(std::string_view pattern) : pattern_(pattern) {}
