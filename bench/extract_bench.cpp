@@ -3,7 +3,6 @@
 // layout (rows spread over indented lines, a volunteers table); and the
 // whole batch job, RunReportJob, on the same pages.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,9 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "report/assemble.h"
 #include "output/report_job.h"
+#include "report/assemble.h"
 
 namespace quorvel {
 namespace {
@@ -275,9 +276,30 @@ BENCHMARK_CAPTURE(BM_RunReportJob, layout2026, Layout::k2026)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+bool WritePages(const std::filesystem::path& folder) {
+  for (const auto& [layout, name] : {std::pair{Layout::kOlder, "older"}, {Layout::k2026, "2026"}}) {
+    for (const int finishers : {2500, 10000}) {
+      std::ofstream file(folder / (std::string(name) + "-" + std::to_string(finishers) + ".html"),
+                         std::ios::binary);
+      file << Page(layout, finishers);
+      if (!file.flush()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace quorvel
 
+// "--write-pages FOLDER" writes the generated pages that the benchmarks read
+// (older-2500.html, 2026-2500.html, older-10000.html, 2026-10000.html) for
+// measuring whole runs of the program; otherwise the benchmarks run.
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--write-pages") {
+    return quorvel::WritePages(argv[2]) ? 0 : 1;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,11 @@
 #include "extract/event_details.h"
 
-#include <string>
+#include <string.h>
 
+#include <string>
+#include <utility>
+
+#include "extract/page_text.h"
 #include "extract/regex_engine.h"
 
 namespace quorvel {
@@ -34,38 +38,157 @@ std::string WithUnderscores(std::string_view text) {
   return out;
 }
 
+// Where the last `word` in `text` that ends at or before `end` starts; npos
+// when there is none. A plain search for a literal, from the end.
+std::size_t FindLast(std::string_view text, std::string_view word, std::size_t end) {
+  while (end >= word.size()) {
+    const std::size_t skip = word.size() - 1;
+    const void* hit = memrchr(text.data() + skip, word.back(), end - skip);
+    if (hit == nullptr) {
+      break;
+    }
+    const std::size_t last = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text.substr(last - skip, word.size()) == word) {
+      return last - skip;
+    }
+    end = last;
+  }
+  return std::string_view::npos;
+}
+
+// The event's heading, as safe HTML text.
+struct EventHeading {
+  std::string event_name, date, event_number;
+};
+
+// The forward search for one marker of the event's heading, match by match.
+class MarkerScan {
+ public:
+  explicit MarkerScan(std::string_view pattern) { engine_.SetPattern(pattern); }
+
+  // Finds the next match in `page` from where the last one ended; false at
+  // the end of the page.
+  bool Next(std::string_view page) {
+    found_ = offset_ < page.size() && engine_.Exec(page.substr(offset_));
+    if (found_) {
+      start_ = offset_ + engine_.MatchStart();
+      offset_ += engine_.MatchEnd();
+    }
+    return found_;
+  }
+
+  bool found() const { return found_; }
+  // Where the match found last starts in the page.
+  std::size_t start() const { return start_; }
+  // Its group 1.
+  std::string text() const { return engine_.Group(1); }
+
+ private:
+  RegexEngine engine_;
+  std::size_t offset_ = 0;
+  std::size_t start_ = 0;
+  bool found_ = false;
+};
+
+// The last plain level-one heading that a date span follows and, after it,
+// "<span>#" with digits; the last such date span; the last such number. The
+// markers match in any letter case. False when there is no such heading.
+bool FindEventHeading(std::string_view page, EventHeading& heading) {
+  // The three markers, each found by a search of its own (a literal start
+  // makes each search quick) and taken in page order:
+  //   <h1>Riverside parkrun</h1>
+  //   <h3><span class="format-date">16/08/2025</span>...<span>#491</span></h3>
+  // A match holds a "<" only where it starts and (for the first two) at its
+  // end tag, which starts no marker, so no marker starts inside another.
+  MarkerScan names("(?i)<h1>([^<]+)</h1>");
+  MarkerScan dates("(?i)<span class=\"format-date\">([^<]+)</span>");
+  MarkerScan numbers("(?i)<span>#(\\d+)");
+  names.Next(page);
+  dates.Next(page);
+  numbers.Next(page);
+  bool found = false;
+  std::string last_name;         // of the last heading so far
+  std::string dated_name, date;  // of the last date after a heading
+  bool dated = false;
+  const auto before = [](const MarkerScan& a, const MarkerScan& b) {
+    return a.found() && (!b.found() || a.start() < b.start());
+  };
+  while (names.found() || dates.found() || numbers.found()) {
+    if (before(names, dates) && before(names, numbers)) {
+      last_name = names.text();
+      names.Next(page);
+    } else if (before(dates, numbers)) {
+      // A date counts only after a heading; the heading it belongs to is the
+      // last one before it.
+      if (!last_name.empty()) {
+        dated_name = last_name;
+        date = dates.text();
+        dated = true;
+      }
+      dates.Next(page);
+    } else {
+      if (dated) {
+        heading.event_name = SafeHtmlText(dated_name);
+        heading.date = SafeHtmlText(date);
+        heading.event_number = numbers.text();
+        found = true;
+      }
+      numbers.Next(page);
+    }
+  }
+  return found;
+}
+
 }  // namespace
+
+std::string FindShortLink(std::string_view page, std::string_view link_pattern) {
+  constexpr std::string_view kWord = "shortlink";
+  RegexEngine link;
+  link.SetPattern("^." + std::string(link_pattern));
+  // From the last "shortlink" to the first. The first "=" after a word is
+  // looked for only up to where it was looked for after the next word: from
+  // there on it is the one found then. So the page is read once however many
+  // words there are, and a "=" whose link failed is not tried again.
+  std::size_t looked_from = page.size();        // where the search for "=" began last
+  std::size_t equals = std::string_view::npos;  // what it found
+  std::size_t tried = std::string_view::npos;   // the "=" whose link failed last
+  for (std::size_t at = FindLast(page, kWord, page.size()); at != std::string_view::npos;
+       at = FindLast(page, kWord, at)) {
+    const std::size_t after = at + kWord.size();
+    const std::size_t before = page.substr(after, looked_from - after).find('=');
+    if (before != std::string_view::npos) {
+      equals = after + before;
+    }
+    looked_from = after;
+    if (equals == std::string_view::npos || equals == after || equals == tried) {
+      continue;
+    }
+    if (link.Exec(page.substr(equals + 1))) {
+      return link.Group(1);
+    }
+    tried = equals;
+  }
+  return std::string();
+}
 
 bool ExtractEventDetails(std::string_view page, Context& context, std::string& message) {
   RegexEngine engine;
-  bool found = false;
-  std::string event_name;
-  std::string event_number;
-
-  // The last plain level-one heading followed by the date and the number:
-  //   <h1>Riverside parkrun</h1>
-  //   <h3><span class="format-date">16/08/2025</span>...<span>#491</span></h3>
-  engine.SetPattern(
-      "(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*<span>#(\\d+)");
-  if (engine.Exec(page)) {
-    event_name = engine.Group(1);
-    event_number = engine.Group(3);
-    context["event_name"] = event_name;
-    context["date"] = engine.Group(2);
-    context["event_number"] = event_number;
-    found = true;
+  EventHeading heading;
+  const bool found = FindEventHeading(page, heading);
+  if (found) {
+    context["event_name"] = heading.event_name;
+    context["date"] = heading.date;
+    context["event_number"] = heading.event_number;
+    context["event_short_name"] = ShortName(engine, heading.event_name);
   } else {
     message = kHeadingMissing;
-  }
-
-  if (found) {
-    context["event_short_name"] = ShortName(engine, event_name);
   }
 
   // The first place-name element, up to a double quote or a comma:
   //   <meta name="geo.placename" content="Riverside Park, Eastwick">
   engine.SetPattern("<meta name=\"geo.placename\" content=\"([^\",]+)");
-  context["place_name"] = engine.Exec(page) ? engine.Group(1) : std::string("parkrun");
+  context["place_name"] =
+      engine.Exec(page) ? SafeHtmlText(engine.Group(1)) : std::string("parkrun");
 
   if (found) {
     // The home address from the last short link, up to its query or the end
@@ -73,8 +196,8 @@ bool ExtractEventDetails(std::string_view page, Context& context, std::string& m
     // the rest of the page):
     //   <link rel='shortlink' href='https://www.parkrun.org.uk/riverside/?p=93329' />
     Context link = Context::object();
-    engine.SetPattern(".*shortlink[^=]+=.(http[^\\?\"'<>\\s]+)");
-    if (engine.Exec(page) && BuildEventLinks(engine.Group(1), event_name, event_number, link)) {
+    if (BuildEventLinks(FindShortLink(page, "(http[^\\?\"'<>\\s]+)"), heading.event_name,
+                        heading.event_number, link)) {
       context["link"] = link;
     } else {
       context["link"] = Context{{"ready?", false}};
@@ -84,9 +207,14 @@ bool ExtractEventDetails(std::string_view page, Context& context, std::string& m
   // The last contact address with its query, up to the end of the attribute
   // value, whichever quote it uses:
   //   <a href="mailto:riverside@parkrun.com?subject=Results">
-  engine.SetPattern(".*mailto:([^\"'<>\\s]+)");
-  if (engine.Exec(page)) {
-    context["email"] = engine.Group(1);
+  constexpr std::string_view kMailto = "mailto:";
+  engine.SetPattern("^mailto:([^\"'<>\\s]+)");
+  for (std::size_t at = FindLast(page, kMailto, page.size()); at != std::string_view::npos;
+       at = FindLast(page, kMailto, at)) {
+    if (engine.Exec(page.substr(at))) {
+      context["email"] = SafeHtmlText(engine.Group(1));
+      break;
+    }
   }
   return found;
 }

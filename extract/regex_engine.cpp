@@ -11,10 +11,9 @@
 namespace quorvel {
 namespace {
 
-// Whitespace without VT, written with escapes so that extended syntax leaves
-// it alone; used inside a class and as a class of its own.
+// Whitespace without VT: the members of "\s", inside a class and as a class
+// of its own.
 constexpr std::string_view kSpaceMembers = "\\x09\\x0a\\x0c\\x0d\\x20";
-constexpr std::string_view kNonSpaceMembers = "\\x00-\\x08\\x0b\\x0e-\\x1f\\x21-\\xff";
 
 // Multi-line anchors: "^" right after the start or a line separator, "$" right
 // before the end or a line separator (CR, LF, VT, FF), never between the CR
@@ -23,18 +22,23 @@ constexpr std::string_view kNonSpaceMembers = "\\x00-\\x08\\x0b\\x0e-\\x1f\\x21-
 constexpr std::string_view kLineStart = "(?:(?<![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 constexpr std::string_view kLineEnd = "(?:(?![^\\n\\x0b\\f\\r])(?!(?<=\\r)\\n))";
 
-// Put after every unbounded repeat of anything but ".": the callout that
-// counts the steps of a search (CountSteps).
+// Put after every unbounded repeat: the callout that counts the steps of a
+// search (CountSteps). A greedy repeat of "." is the one exception when no
+// unbounded repeat follows it: it jumps to the end of the subject at once,
+// and the library counts its backtracking; but each step back that starts
+// another repeat's scan again must be counted ("^(.*)\s+parkrun$").
 constexpr std::string_view kStepCallout = "(?C1)";
 
 // The work one Exec or ReplaceAll may do, in steps: a floor for short
 // subjects plus a share per byte of the subject. The library counts its
 // backtracking against its match limit (per search); the callouts count how
-// far repeats scan forward, which the library does not count (a search that
-// tries many start positions, each scanning far ahead before it fails,
-// backtracks little). The patterns of a results page take up to three steps
-// per byte, the heading's three ".*" each backtracking over the page. Memory
-// is bounded too: the interpreter's depth and heap, the JIT's stack.
+// far the search moves between them, forward as it scans and back as it
+// backtracks, which the library does not count (a search that tries many
+// start positions, each scanning far ahead before it fails, backtracks
+// little). The patterns of a results page take up to two steps per byte (a
+// ".*" that goes back over the page, then a lazy repeat), far below the
+// share. Memory is bounded too: the interpreter's depth and heap, the JIT's
+// stack.
 constexpr std::uint64_t kStepFloor = 1'000'000;
 constexpr std::uint64_t kStepsPerByte = 8;
 constexpr std::uint64_t kStepCeiling = 4'000'000'000;
@@ -43,245 +47,309 @@ constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackStart = 64 * 1024;
 constexpr std::size_t kJitStackMax = 16 * 1024 * 1024;
 
-struct Modes {
-  bool multiline = false;
-  bool extended = false;
-};
+// The syntax a pattern may use, named in the message that refuses the rest.
+constexpr std::string_view kSyntax =
+    "literal characters, \\ before punctuation, \\s, \\d, \".\", classes \"[...]\" and "
+    "\"[^...]\" with ranges, groups \"(...)\", \"(?:...)\" and \"(?i:...)\", modes \"(?i)\", "
+    "\"(?m)\", \"(?s)\" at the start, \"|\", \"^\", \"$\", and *, +, ?, {n}, {n,m}, each lazy "
+    "with a \"?\" after it";
 
-bool IsFlagLetter(char c) {
-  return std::string_view("imnsxJU-^").find(c) != std::string_view::npos;
-}
+// Rewrites `pattern` for the library: "\s" without VT, the multi-line anchors
+// wherever mode m is on, and the step callouts (kStepCallout). A pattern may
+// use only the syntax of kSyntax, which is all the extraction needs; anything
+// else makes it return false with the message naming what stands where.
+class PatternTranslator {
+ public:
+  explicit PatternTranslator(std::string_view pattern) : pattern_(pattern) {}
 
-// Applies the letters of an inline option setting ("mi", "-m", "^x") to `modes`.
-void ApplyFlags(std::string_view letters, Modes& modes) {
-  bool on = true;
-  for (const char c : letters) {
-    if (c == '^') {
-      modes = Modes{};
-    } else if (c == '-') {
-      on = false;
-    } else if (c == 'm') {
-      modes.multiline = on;
-    } else if (c == 'x') {
-      modes.extended = on;
+  bool Translate(std::string& out, std::string& message) {
+    out.clear();
+    out.reserve(pattern_.size() + 64);
+    out_ = &out;
+    const bool done = TranslateAll();
+    if (!done) {
+      message = "The pattern \"" + std::string(pattern_) + "\" cannot be used: " + error_ +
+                " at offset " + std::to_string(error_at_) + "; a pattern may use " +
+                std::string(kSyntax) + ".";
     }
+    return done;
   }
-}
 
-// Copies an escape sequence that starts at the backslash `pattern[i]` to
-// `out`, with "\s" and "\S" turned into the members of the class (inside a
-// class) or a class of their own (outside one). Returns the index after it.
-std::size_t CopyEscape(std::string_view pattern, std::size_t i, bool in_class,
-                       std::string& out) {
-  const std::size_t n = pattern.size();
-  if (i + 1 >= n) {
-    out += pattern[i];
-    return i + 1;
-  }
-  const char kind = pattern[i + 1];
-  if (kind == 's' || kind == 'S') {
-    const std::string_view members = kind == 's' ? kSpaceMembers : kNonSpaceMembers;
-    if (in_class) {
-      out += members;
-      // A hyphen after a class escape is a literal, not a range.
-      if (i + 3 < n && pattern[i + 2] == '-' && pattern[i + 3] != ']') {
-        out += "\\-";
-        return i + 3;
-      }
-    } else {
-      out += kind == 's' ? "[" : "[^";
-      out += kSpaceMembers;
-      out += ']';
-    }
-    return i + 2;
-  }
-  if (kind == 'Q') {
-    const std::size_t end = pattern.find("\\E", i + 2);
-    const std::size_t stop = end == std::string_view::npos ? n : end + 2;
-    out += pattern.substr(i, stop - i);
-    return stop;
-  }
-  if (kind == 'c' && i + 2 < n) {
-    out += pattern.substr(i, 3);
-    return i + 3;
-  }
-  if (std::string_view("xopPgkN").find(kind) != std::string_view::npos && i + 2 < n &&
-      pattern[i + 2] == '{') {
-    const std::size_t end = pattern.find('}', i + 3);
-    const std::size_t stop = end == std::string_view::npos ? n : end + 1;
-    out += pattern.substr(i, stop - i);
-    return stop;
-  }
-  out += pattern.substr(i, 2);
-  return i + 2;
-}
+ private:
+  // What a quantifier may follow.
+  enum class Item { kNone, kDot, kOther };
 
-// Copies the character class that starts at `pattern[i]` ("[") to `out`.
-// Returns the index after its closing "]".
-std::size_t CopyClass(std::string_view pattern, std::size_t i, std::string& out) {
-  const std::size_t n = pattern.size();
-  out += '[';
-  ++i;
-  if (i < n && pattern[i] == '^') {
-    out += '^';
-    ++i;
+  bool Fail(std::string error, std::size_t at) {
+    error_ = std::move(error);
+    error_at_ = at;
+    return false;
   }
-  if (i < n && pattern[i] == ']') {
-    out += ']';
-    ++i;
+
+  static bool IsModeLetter(char c) { return c == 'i' || c == 'm' || c == 's'; }
+
+  static bool IsPunctuation(char c) {
+    return c >= '!' && c <= '~' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
+           !(c >= 'a' && c <= 'z');
   }
-  while (i < n) {
-    const char c = pattern[i];
-    if (c == '\\') {
-      i = CopyEscape(pattern, i, /*in_class=*/true, out);
-    } else if (c == '[' && i + 1 < n &&
-               (pattern[i + 1] == ':' || pattern[i + 1] == '.' || pattern[i + 1] == '=')) {
-      const std::string_view closing = pattern[i + 1] == ':' ? ":]" : pattern[i + 1] == '.' ? ".]" : "=]";
-      const std::size_t end = pattern.find(closing, i + 2);
-      const std::size_t stop = end == std::string_view::npos ? n : end + 2;
-      const std::string_view posix = pattern.substr(i, stop - i);
-      if (posix == "[:space:]") {
-        out += kSpaceMembers;
-      } else if (posix == "[:^space:]") {
-        out += kNonSpaceMembers;
-      } else {
-        out += posix;
-      }
-      i = stop;
-    } else if (c == ']') {
-      out += ']';
-      return i + 1;
-    } else {
-      out += c;
+
+  // The end of the mode letters that start at `i`.
+  std::size_t ModeLettersEnd(std::size_t i) const {
+    while (i < pattern_.size() && IsModeLetter(pattern_[i])) {
       ++i;
     }
+    return i;
   }
-  return i;
-}
 
-// The length of the quantifier that starts at `pattern[i]` when it repeats
-// without bound ("*", "+", "{2,}"), its lazy or possessive mark included;
-// 0 otherwise.
-std::size_t UnboundedQuantifier(std::string_view pattern, std::size_t i) {
-  std::size_t end = i;
-  if (pattern[i] == '*' || pattern[i] == '+') {
-    end = i + 1;
-  } else if (pattern[i] == '{') {
-    std::size_t j = i + 1;
-    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') {
-      ++j;
+  static void ApplyModes(std::string_view letters, bool& multiline) {
+    if (letters.find('m') != std::string_view::npos) {
+      multiline = true;
     }
-    if (j == i + 1 || pattern.substr(j, 2) != ",}") {
-      return 0;
-    }
-    end = j + 2;
-  } else {
-    return 0;
   }
-  if (end < pattern.size() && (pattern[end] == '?' || pattern[end] == '+')) {
-    ++end;
-  }
-  return end - i;
-}
 
-// Rewrites `pattern` for the library: "\s" without VT, the multi-line
-// anchors wherever mode m is on, and the step callout after every unbounded
-// repeat of anything but ".". Inline option settings are followed through
-// their groups, so "(?m:...)" and "(?-m)" scope as the library scopes them.
-std::string TranslatePattern(std::string_view pattern) {
-  std::string out;
-  out.reserve(pattern.size() + 64);
-  std::vector<Modes> outer;
-  Modes modes;
-  // Whether the item a quantifier would repeat is ".": a dot repeat jumps to
-  // the end of the subject at once, and the library counts its backtracking.
-  bool after_dot = false;
-  const std::size_t n = pattern.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = pattern[i];
-    bool dot = false;
-    if (const std::size_t length = UnboundedQuantifier(pattern, i); length > 0 && i > 0) {
-      out += pattern.substr(i, length);
-      i += length;
-      if (!after_dot) {
-        out += kStepCallout;
+  bool TranslateAll() {
+    const std::size_t n = pattern_.size();
+    std::vector<bool> outer;  // the multi-line mode outside each open group
+    bool multiline = false;
+    Item item = Item::kNone;
+    std::size_t i = 0;
+    // Modes for the whole pattern: "(?mi)".
+    if (pattern_.starts_with("(?")) {
+      const std::size_t end = ModeLettersEnd(2);
+      if (end > 2 && end < n && pattern_[end] == ')') {
+        ApplyModes(pattern_.substr(2, end - 2), multiline);
+        out_->append(pattern_.substr(0, end + 1));
+        i = end + 1;
       }
-      continue;
     }
-    if (c == '\\') {
-      i = CopyEscape(pattern, i, /*in_class=*/false, out);
-    } else if (c == '[') {
-      i = CopyClass(pattern, i, out);
-    } else if (modes.extended && c == '#') {
-      const std::size_t end = pattern.find('\n', i);
-      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
-      out += pattern.substr(i, stop - i);
-      i = stop;
-    } else if (c == '(' && pattern.substr(i, 3) == "(?#") {
-      const std::size_t end = pattern.find(')', i);
-      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
-      out += pattern.substr(i, stop - i);
-      i = stop;
-    } else if (c == '(' && i + 1 < n && pattern[i + 1] == '*') {
-      // A verb or start option "(*NAME...)" opens no group; an alphabetic
-      // assertion "(*pla:...)" does.
-      if (i + 2 < n && pattern[i + 2] >= 'a' && pattern[i + 2] <= 'z') {
-        outer.push_back(modes);
-        out += '(';
-        ++i;
+    while (i < n) {
+      const char c = pattern_[i];
+      if (c == '*' || c == '+' || c == '?' || c == '{') {
+        if (item == Item::kNone) {
+          return Fail("\"" + std::string(1, c) + "\" repeats nothing", i);
+        }
+        if (!TranslateQuantifier(i, item == Item::kDot)) {
+          return false;
+        }
+        item = Item::kNone;
         continue;
       }
-      const std::size_t end = pattern.find(')', i);
-      const std::size_t stop = end == std::string_view::npos ? n : end + 1;
-      out += pattern.substr(i, stop - i);
-      i = stop;
-    } else if (c == '(' && i + 1 < n && pattern[i + 1] == '?') {
-      std::size_t j = i + 2;
-      while (j < n && IsFlagLetter(pattern[j])) {
-        ++j;
-      }
-      const std::string_view letters = pattern.substr(i + 2, j - i - 2);
-      if (j < n && pattern[j] == ')') {
-        ApplyFlags(letters, modes);
-        out += pattern.substr(i, j + 1 - i);
-        i = j + 1;
-      } else if (j < n && pattern[j] == ':') {
-        outer.push_back(modes);
-        ApplyFlags(letters, modes);
-        out += pattern.substr(i, j + 1 - i);
-        i = j + 1;
-      } else {
-        outer.push_back(modes);
-        out += '(';
-        ++i;
-      }
-    } else if (c == '(') {
-      outer.push_back(modes);
-      out += '(';
-      ++i;
-    } else if (c == ')') {
-      if (!outer.empty()) {
-        modes = outer.back();
+      item = Item::kOther;
+      if (c == '\\') {
+        if (!TranslateEscape(i)) {
+          return false;
+        }
+      } else if (c == '[') {
+        if (!TranslateClass(i)) {
+          return false;
+        }
+      } else if (c == '(') {
+        outer.push_back(multiline);
+        if (i + 1 < n && pattern_[i + 1] == '?') {
+          const std::size_t end = ModeLettersEnd(i + 2);
+          if (end < n && pattern_[end] == ':') {
+            ApplyModes(pattern_.substr(i + 2, end - i - 2), multiline);
+            out_->append(pattern_.substr(i, end + 1 - i));
+            i = end + 1;
+          } else if (end > i + 2 && end < n && pattern_[end] == ')') {
+            return Fail("modes are set only at the start of the pattern or of a group \"(?i:\"", i);
+          } else {
+            return Fail("\"" + std::string(pattern_.substr(i, 3)) + "\" is no group it takes", i);
+          }
+        } else if (i + 1 < n && pattern_[i + 1] == '*') {
+          return Fail("\"(*\" is no group it takes", i);
+        } else {
+          *out_ += '(';
+          ++i;
+        }
+        item = Item::kNone;
+      } else if (c == ')') {
+        if (outer.empty()) {
+          return Fail("\")\" closes no group", i);
+        }
+        multiline = outer.back();
         outer.pop_back();
+        *out_ += ')';
+        ++i;
+      } else if (c == '|' || c == '^' || c == '$') {
+        if (c == '|') {
+          *out_ += '|';
+        } else if (multiline) {
+          *out_ += c == '^' ? kLineStart : kLineEnd;
+        } else {
+          *out_ += c;
+        }
+        ++i;
+        item = Item::kNone;
+      } else if (c == ']' || c == '}') {
+        return Fail("\"" + std::string(1, c) + "\" outside a class is written with a \\", i);
+      } else {
+        *out_ += c;
+        ++i;
+        item = c == '.' ? Item::kDot : Item::kOther;
       }
-      out += ')';
-      ++i;
-    } else if (c == '^' && modes.multiline) {
-      out += kLineStart;
-      ++i;
-    } else if (c == '$' && modes.multiline) {
-      out += kLineEnd;
-      ++i;
+    }
+    if (!outer.empty()) {
+      return Fail("a group has no \")\"", n);
+    }
+    for (auto at = counted_dot_repeats_.rbegin(); at != counted_dot_repeats_.rend(); ++at) {
+      out_->insert(*at, kStepCallout);
+    }
+    return true;
+  }
+
+  // "*", "+", "?", "{n}" or "{n,m}" at `i`, with its lazy "?"; the step
+  // callout follows it when it repeats without bound (see kStepCallout).
+  bool TranslateQuantifier(std::size_t& i, bool repeats_dot) {
+    const std::size_t n = pattern_.size();
+    const std::size_t start = i;
+    bool unbounded = false;
+    if (pattern_[i] == '{') {
+      std::size_t j = i + 1;
+      const auto digits = [&] {
+        const std::size_t first = j;
+        while (j < n && pattern_[j] >= '0' && pattern_[j] <= '9') {
+          ++j;
+        }
+        return j > first;
+      };
+      bool counted = digits();
+      if (counted && j < n && pattern_[j] == ',') {
+        ++j;
+        counted = digits();
+      }
+      if (!counted || j >= n || pattern_[j] != '}') {
+        return Fail("\"{\" starts no count {n} or {n,m}", i);
+      }
+      i = j + 1;
     } else {
-      dot = c == '.';
-      out += c;
+      unbounded = pattern_[i] != '?';
       ++i;
     }
-    after_dot = dot;
+    bool lazy = false;
+    if (i < n && pattern_[i] == '?') {
+      lazy = true;
+      ++i;
+    }
+    if (i < n &&
+        (pattern_[i] == '*' || pattern_[i] == '+' || pattern_[i] == '?' || pattern_[i] == '{')) {
+      return Fail("\"" + std::string(1, pattern_[i]) + "\" repeats a repeat", i);
+    }
+    out_->append(pattern_.substr(start, i - start));
+    if (unbounded) {
+      counted_dot_repeats_.insert(counted_dot_repeats_.end(), open_dot_repeats_.begin(),
+                                  open_dot_repeats_.end());
+      open_dot_repeats_.clear();
+      if (repeats_dot && !lazy) {
+        open_dot_repeats_.push_back(out_->size());
+      } else if (!BeforeGroupRepeat(i)) {
+        *out_ += kStepCallout;
+      }
+    }
+    return true;
   }
-  return out;
-}
+
+  // Whether what stands at `i` is the end of a group repeated without bound,
+  // or such a group: every way on from there passes that group's callout or
+  // one in it before the search can fail, and the callout counts the whole
+  // way moved since the one before. (A repeat right before it needs none.)
+  bool BeforeGroupRepeat(std::size_t i) const {
+    const std::size_t n = pattern_.size();
+    if (i < n && pattern_[i] == '(') {
+      // To the ")" that closes it.
+      int depth = 0;
+      while (i < n) {
+        const char c = pattern_[i];
+        if (c == '\\') {
+          i += 2;
+          continue;
+        }
+        if (c == '[') {
+          // To the "]" that closes the class; none stands right after "[".
+          for (i += 2; i < n && pattern_[i] != ']'; ++i) {
+            i += pattern_[i] == '\\' ? 1 : 0;
+          }
+        } else if (c == '(') {
+          ++depth;
+        } else if (c == ')' && --depth == 0) {
+          break;
+        }
+        ++i;
+      }
+    }
+    return i + 1 < n && pattern_[i] == ')' && (pattern_[i + 1] == '*' || pattern_[i + 1] == '+');
+  }
+
+  // "\s", "\d", or a backslash before punctuation (a literal) at `i`; inside
+  // a class "\s" gives the class's members.
+  bool TranslateEscape(std::size_t& i, bool in_class = false) {
+    if (i + 1 >= pattern_.size()) {
+      return Fail("a \\ ends the pattern", i);
+    }
+    const char kind = pattern_[i + 1];
+    if (kind == 's') {
+      if (in_class) {
+        *out_ += kSpaceMembers;
+      } else {
+        *out_ += '[';
+        *out_ += kSpaceMembers;
+        *out_ += ']';
+      }
+    } else if (kind == 'd' || IsPunctuation(kind)) {
+      out_->append(pattern_.substr(i, 2));
+    } else {
+      return Fail("\"\\" + std::string(1, kind) + "\" is no escape it takes", i);
+    }
+    i += 2;
+    return true;
+  }
+
+  // The class "[...]" or "[^...]" at `i`.
+  bool TranslateClass(std::size_t& i) {
+    const std::size_t n = pattern_.size();
+    const std::size_t start = i;
+    *out_ += '[';
+    ++i;
+    if (i < n && pattern_[i] == '^') {
+      *out_ += '^';
+      ++i;
+    }
+    if (i < n && pattern_[i] == ']') {
+      return Fail("a class is empty", start);
+    }
+    while (i < n && pattern_[i] != ']') {
+      const char c = pattern_[i];
+      if (c == '\\') {
+        const bool class_escape = i + 1 < n && (pattern_[i + 1] == 's' || pattern_[i + 1] == 'd');
+        if (!TranslateEscape(i, /*in_class=*/true)) {
+          return false;
+        }
+        if (class_escape && i + 1 < n && pattern_[i] == '-' && pattern_[i + 1] != ']') {
+          return Fail("a range cannot start at \\s or \\d", i);
+        }
+      } else if (c == '[') {
+        return Fail("\"[\" inside a class is written with a \\", i);
+      } else {
+        *out_ += c;
+        ++i;
+      }
+    }
+    if (i >= n) {
+      return Fail("a class has no \"]\"", start);
+    }
+    *out_ += ']';
+    ++i;
+    return true;
+  }
+
+  std::string_view pattern_;
+  std::string* out_ = nullptr;
+  // Where in `out_` greedy repeats of "." end that no unbounded repeat has
+  // followed yet, and those that one has: the latter get the step callout.
+  std::vector<std::size_t> open_dot_repeats_;
+  std::vector<std::size_t> counted_dot_repeats_;
+  std::string error_;
+  std::size_t error_at_ = 0;
+};
 
 bool JitAvailable() {
   static const bool available = [] {
@@ -301,28 +369,27 @@ pcre2_jit_stack* ThreadJitStack() {
   return holder.stack;
 }
 
-// The steps left to the searches of one Exec or ReplaceAll, and how far the
-// current match attempt has reached. Each attempt starts further on than the
-// one before, so a new start marks a new attempt.
+// The steps left to the searches of one Exec or ReplaceAll, and where the
+// current match attempt stood at its last callout. Each attempt starts
+// further on than the one before, so a new start marks a new attempt.
 struct StepBudget {
   std::uint64_t left = 0;
   std::size_t attempt = std::string_view::npos;  // where the attempt started
-  std::size_t reach = 0;
+  std::size_t last = 0;                          // where the attempt stood at the callout before
 };
 
-// Called after each unbounded repeat: one step, plus the bytes by which the
-// attempt now reaches further than before. A negative result ends the search.
+// Called after each unbounded repeat: one step, plus the bytes between where
+// the attempt stands now and where it stood at the callout before (or where
+// it started). A negative result ends the search.
 int CountSteps(pcre2_callout_block* block, void* data) {
   auto& budget = *static_cast<StepBudget*>(data);
   if (block->start_match != budget.attempt) {
     budget.attempt = block->start_match;
-    budget.reach = block->start_match;
+    budget.last = block->start_match;
   }
-  std::uint64_t steps = 1;
-  if (block->current_position > budget.reach) {
-    steps += block->current_position - budget.reach;
-    budget.reach = block->current_position;
-  }
+  const std::size_t now = block->current_position;
+  const std::uint64_t steps = 1 + (now > budget.last ? now - budget.last : budget.last - now);
+  budget.last = now;
   if (steps > budget.left) {
     return PCRE2_ERROR_CALLOUT;
   }
@@ -369,11 +436,15 @@ struct RegexEngine::Impl {
     groups.clear();
   }
 
-  // Compiles `text` in the engine's modes; false when it is invalid.
-  bool Compile(std::string_view text) {
+  // Compiles `text` in the engine's modes; false with the reason in
+  // `message` when it is invalid or uses syntax beyond kSyntax.
+  bool Compile(std::string_view text, std::string& message) {
     Clear();
     pattern = text;
-    const std::string translated = TranslatePattern(text);
+    std::string translated;
+    if (!PatternTranslator(text).Translate(translated, message)) {
+      return false;
+    }
     pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
     int error = 0;
@@ -383,6 +454,10 @@ struct RegexEngine::Impl {
                          &error, &error_offset, compile_context);
     pcre2_compile_context_free(compile_context);
     if (code == nullptr) {
+      PCRE2_UCHAR reason[256];
+      pcre2_get_error_message(error, reason, sizeof reason);
+      message = "The pattern \"" + pattern +
+                "\" cannot be used: " + reinterpret_cast<const char*>(reason) + ".";
       return false;
     }
     std::uint32_t captures = 0;
@@ -396,8 +471,7 @@ struct RegexEngine::Impl {
   // Sets the limits of the searches on `text`: the steps, and the library's
   // match limit for each search.
   void Begin(std::string_view text) {
-    const std::uint64_t limit =
-        std::min(kStepFloor + kStepsPerByte * text.size(), kStepCeiling);
+    const std::uint64_t limit = std::min(kStepFloor + kStepsPerByte * text.size(), kStepCeiling);
     budget = StepBudget{limit};
     pcre2_set_match_limit(match_context, static_cast<std::uint32_t>(limit));
   }
@@ -428,7 +502,14 @@ RegexEngine::RegexEngine() : impl_(std::make_unique<Impl>()) {}
 
 RegexEngine::~RegexEngine() = default;
 
-bool RegexEngine::SetPattern(std::string_view pattern) { return impl_->Compile(pattern); }
+bool RegexEngine::SetPattern(std::string_view pattern, std::string& message) {
+  return impl_->Compile(pattern, message);
+}
+
+bool RegexEngine::SetPattern(std::string_view pattern) {
+  std::string message;
+  return impl_->Compile(pattern, message);
+}
 
 bool RegexEngine::Exec(std::string_view subject) {
   impl_->group_count = -1;
@@ -461,6 +542,10 @@ int RegexEngine::GroupCount() const { return impl_->group_count; }
 
 std::size_t RegexEngine::MatchStart() const {
   return impl_->group_count < 0 ? std::string_view::npos : impl_->match_start;
+}
+
+std::size_t RegexEngine::MatchEnd() const {
+  return impl_->group_count < 0 ? std::string_view::npos : impl_->match_end;
 }
 
 std::string RegexEngine::Group(int n) const {

@@ -9,6 +9,14 @@
 // space, TAB, LF, CR or FF (not VT); "\d" is 0 to 9. Subjects are bytes: invalid
 // UTF-8 and NUL bytes are matched as they are.
 //
+// A pattern uses only what the extraction needs: literal characters (a
+// backslash before punctuation makes it literal), "\s", "\d", ".", classes
+// "[...]" and "[^...]" with ranges, groups "(...)", "(?:...)" and mode groups
+// such as "(?i:...)", the modes "(?i)", "(?m)", "(?s)" (or several letters) at
+// its start, "|", "^", "$", and the quantifiers *, +, ?, {n} and {n,m}, each
+// made lazy by a "?" after it. Anything else (lookarounds, back references,
+// possessive or open-ended counts, other escapes) is refused with a message.
+//
 // The work of one Exec or ReplaceAll is bounded in steps, never in time: a
 // share per byte of the subject, counting backtracking and how far repeats
 // scan ahead. A search that goes over it throws PatternTooComplex, so the
@@ -37,7 +45,13 @@ class RegexEngine {
   RegexEngine(const RegexEngine&) = delete;
   RegexEngine& operator=(const RegexEngine&) = delete;
 
-  // Compiles `pattern`; returns false (and every Exec fails) when it is invalid.
+  // Compiles `pattern`; returns false (and every Exec fails) when it is
+  // invalid or uses syntax beyond the above, with `message` naming what and
+  // where: "The pattern "(?<=a)b" cannot be used: "(?<" is no group it takes
+  // at offset 0; a pattern may use ...".
+  bool SetPattern(std::string_view pattern, std::string& message);
+
+  // The same, without the message.
   bool SetPattern(std::string_view pattern);
 
   // True when the pattern matches somewhere in `subject`; the first start
@@ -52,6 +66,10 @@ class RegexEngine {
   // Where in its subject the match of the last Exec began;
   // std::string_view::npos after a failed Exec.
   std::size_t MatchStart() const;
+
+  // Where in its subject the match of the last Exec ended (the byte after
+  // it); std::string_view::npos after a failed Exec.
+  std::size_t MatchEnd() const;
 
   // The text group `n` (from 1) captured in the last match; empty when the
   // group took no part or the last Exec failed.

@@ -1,11 +1,11 @@
 #include "extract/tabulate.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "extract/page_text.h"
 #include "extract/regex_engine.h"
 
 namespace quorvel {
@@ -23,107 +23,212 @@ void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_vi
   text = NormaliseLineEnds(std::move(text));
 }
 
-// Where "<table" and "</table" (any letter case) stand in `text`, in order.
+// Where "<table" and "</table" (any letter case) stand in `text`, in order:
+// a plain search for a literal.
 struct TableMarker {
   std::size_t at;
-  std::size_t size;
   bool end;
 };
 
 std::vector<TableMarker> FindTableMarkers(std::string_view text) {
+  constexpr std::string_view kName = "table";
+  const auto is_name_at = [&](std::size_t at) {
+    if (text.size() - at < kName.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < kName.size(); ++i) {
+      const char c = text[at + i];
+      if (c != kName[i] && c != kName[i] - 'a' + 'A') {
+        return false;
+      }
+    }
+    return true;
+  };
   std::vector<TableMarker> markers;
-  RegexEngine engine;
-  engine.SetPattern("(?i)(</?table)");
-  std::size_t done = 0;
-  while (engine.Exec(text.substr(done))) {
-    const std::string found = engine.Group(1);
-    const std::size_t at = done + engine.MatchStart();
-    markers.push_back({at, found.size(), found[1] == '/'});
-    done = at + found.size();
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    const bool end = at + 1 < text.size() && text[at + 1] == '/';
+    if (is_name_at(at + (end ? 2 : 1))) {
+      markers.push_back({at, end});
+    }
   }
   return markers;
 }
 
-}  // namespace
-
-void TabulateResults(std::string_view page_text, std::string_view separator,
-                             TextLines& rows_out) {
-  RegexEngine engine;
-
-  // Every tag end closes a line, so that a line holds at most one tag.
-  engine.SetPattern(">");
-  std::string rows = NormaliseLineEnds(engine.ReplaceAll(page_text, ">\n"));
-
-  // The lines between a line holding "<table" and the line holding its
-  // "</table" (any letter case), nested tables included; the two marker lines
-  // themselves are left out. A marker holds no line break and no ">", so it
-  // stands within one line: the markers are found in the whole text at once,
-  // and the lines between them are kept in runs, moved to the front of the
-  // same text (what is kept never lies after what is still to be read).
-  const std::vector<TableMarker> markers = FindTableMarkers(rows);
-  char* const text = rows.data();
-  std::size_t kept = 0;   // the length of the kept text at the front
+// The lines of `page` that stand inside tables, where a line ends at a line
+// break or at a ">": the lines between a line holding "<table" and the line
+// holding its "</table" (any letter case), nested tables included, without
+// these two lines; as runs of whole lines, in page order. A marker holds no
+// line break and no ">", so it stands within one line: the markers are found
+// at once, and the lines between them kept in runs.
+std::vector<std::string_view> TableLines(std::string_view page) {
+  const std::vector<TableMarker> markers = FindTableMarkers(page);
+  std::vector<std::string_view> runs;
+  const auto keep = [&](std::size_t first, std::size_t last) {
+    if (first < last) {
+      runs.push_back(page.substr(first, last - first));
+    }
+  };
+  const auto line_start = [&](std::size_t at) {
+    const std::size_t before = at == 0 ? std::string_view::npos : page.find_last_of(">\n", at - 1);
+    return before == std::string_view::npos ? 0 : before + 1;
+  };
+  const auto line_end = [&](std::size_t at) {
+    const std::size_t end = page.find_first_of(">\n", at);
+    return end == std::string_view::npos ? page.size() : end + 1;
+  };
   std::size_t start = 0;  // the first line not yet passed
   std::size_t next = 0;   // the first marker not yet passed
   int depth = 0;
-  const auto keep = [&](std::size_t from, std::size_t length) {
-    std::memmove(text + kept, text + from, length);
-    kept += length;
-  };
   while (next < markers.size()) {
-    const std::size_t at = markers[next].at;
-    const std::size_t before = at == 0 ? std::string::npos : rows.rfind('\n', at - 1);
-    const std::size_t line_start = before == std::string::npos ? 0 : before + 1;
-    const std::size_t line_end = rows.find('\n', at);  // the text ends with a break
+    const std::size_t first = line_start(markers[next].at);
+    const std::size_t last = line_end(markers[next].at);
     // The lines up to the marker's line hold no marker: one depth for all.
     if (depth > 0) {
-      keep(start, line_start - start);
+      keep(start, first);
     }
     bool closes = false;
     bool opens = false;
-    for (; next < markers.size() && markers[next].at < line_end; ++next) {
+    for (; next < markers.size() && markers[next].at < last; ++next) {
       (markers[next].end ? closes : opens) = true;
     }
     if (closes) {
       --depth;
     }
     if (depth > 0) {
-      keep(line_start, line_end + 1 - line_start);
+      keep(first, last);
     }
     if (opens) {
       ++depth;
     }
-    start = line_end + 1;
+    start = last;
   }
   if (depth > 0) {
-    keep(start, rows.size() - start);
+    keep(start, page.size());
   }
-  rows.resize(kept);
-  // A TAB is whitespace like a space to the page, but it separates the cells
-  // of the rows: as a space, the indentation of a name wrapped onto a line of
-  // its own ("Ann" LF TAB TAB "SMITH") cannot split the name's cell.
-  std::replace(rows.begin(), rows.end(), '\t', ' ');
-  std::string spare;
+  return runs;
+}
 
-  // Indentation and blank lines before a tag:
-  //   "    <td>"  ->  "<td>"
-  ReplaceInText(engine, "(?m)^\\s*<", "<", rows, spare);
-  // Everything on one line, then one line per row:
-  //   "<tr><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
-  ReplaceInText(engine, "(?s)\n", "", rows, spare);
+// What a character is to JoinLines.
+enum CharKind : unsigned char {
+  kPlain = 0,
+  kSpace = 1,    // "\s": space, TAB, LF, CR, FF
+  kLineEnd = 2,  // a line begins after it: ">", LF, CR, VT, FF
+};
+
+constexpr std::array<unsigned char, 256> kCharKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (const char c : {' ', '\t', '\n', '\r', '\f'}) {
+    kinds[static_cast<unsigned char>(c)] |= kSpace;
+  }
+  for (const char c : {'>', '\n', '\r', '\v', '\f'}) {
+    kinds[static_cast<unsigned char>(c)] |= kLineEnd;
+  }
+  return kinds;
+}();
+
+// The text of `lines` (runs of lines as TableLines cuts them) joined into one
+// line, ended by a line break: the whitespace in front of a "<" that begins a
+// line goes, together with any blank lines before it ("\s" takes line
+// breaks), then every line break. So the whitespace between the end of one
+// tag and the start of the next goes, even across line breaks. A TAB becomes
+// a space: to the page it is whitespace like a space, but it separates the
+// cells of the rows, and the indentation of a name wrapped onto a line of its
+// own ("Ann" LF TAB TAB "SMITH") must not split the name's cell.
+std::string JoinLines(const std::vector<std::string_view>& lines) {
+  // The text grows piece by piece into room for all the lines: only what is
+  // written takes memory, which matters for indented pages.
+  constexpr std::size_t kPiece = 1 << 16;
+  std::size_t size = 0;
+  for (const std::string_view run : lines) {
+    size += run.size();
+  }
+  std::string text;
+  text.reserve(size + 1);
+  std::size_t end = 0;  // the end of what is written
+  bool line_start = true;
+  // Whitespace that began a line is written, and taken back when a "<"
+  // follows it: `run_start` is where it was written from.
+  bool in_run = false;
+  std::size_t run_start = 0;
+  for (std::string_view run : lines) {
+    while (!run.empty()) {
+      const std::string_view piece = run.substr(0, kPiece);
+      run.remove_prefix(piece.size());
+      text.resize(end + piece.size());
+      char* const out = text.data();
+      for (const char c : piece) {
+        const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
+        if (in_run) {
+          if ((kind & kSpace) != 0) {
+            if (c != '\n') {
+              out[end++] = c == '\t' ? ' ' : c;
+            }
+            continue;
+          }
+          in_run = false;
+          if (c == '<') {
+            end = run_start;
+          }
+        } else if (line_start && (kind & kSpace) != 0) {
+          in_run = true;
+          run_start = end;
+          if (c != '\n') {
+            out[end++] = c == '\t' ? ' ' : c;
+          }
+          continue;
+        }
+        line_start = (kind & kLineEnd) != 0;
+        if (c != '\n') {
+          out[end++] = c == '\t' ? ' ' : c;
+        }
+      }
+    }
+  }
+  text.resize(end);
+  if (end > 0) {
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+void TabulateResults(std::string_view page_text, std::string_view separator, TextLines& rows_out) {
+  std::string rows = JoinLines(TableLines(page_text));
+
+  // Start tags are matched up to the ">" that ends them: a quoted value may
+  // hold ">" as well (data-name="A > B").
+  const std::string tag(kTagInsidePattern);
+  RegexEngine engine;
+  std::string spare;
+  // One line per row:
+  //   "<tr class=\"r\"><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
   ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows, spare);
-  ReplaceInText(engine, "(?i)<tr[^>]*>", "", rows, spare);
+  ReplaceInText(engine, "(?i)<tr" + tag + ">", "", rows, spare);
   // The first opening and the last closing cell tag of a row:
   //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
-  ReplaceInText(engine, "(?im)^<t[dh][^>]*>|</?t[dh][^>]*>$", "", rows, spare);
+  ReplaceInText(engine, "(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", "", rows, spare);
   // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
-  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh][^>]*>", separator, rows, spare);
+  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator, rows, spare);
   // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-  ReplaceInText(engine, "(?i)<[^>]*>", "", rows, spare);
+  ReplaceInText(engine, "(?i)<" + tag + ">", "", rows, spare);
+  spare = std::string();
   // The line breaks after the last row.
-  ReplaceInText(engine, "\n+$", "", rows, spare);
-
+  while (!rows.empty() && rows.back() == '\n') {
+    rows.pop_back();
+  }
   SetLinesFromText(rows_out, rows);
+  // What the tags left is text: an angle bracket in it is written as text.
+  const auto has_bracket = [](std::string_view text) {
+    return text.find('<') != std::string_view::npos || text.find('>') != std::string_view::npos;
+  };
+  if (has_bracket(rows)) {
+    for (std::string& row : rows_out) {
+      if (has_bracket(row)) {
+        row = SafeHtmlText(row);
+      }
+    }
+  }
 }
 
 }  // namespace quorvel

@@ -10,7 +10,10 @@ namespace quorvel {
 // The table rows of `page`, the text of the page's list of lines (see
 // NormaliseLineEnds), into `rows`: one line per row of every table (nested
 // ones included), the cells' texts without tags and with a space for every
-// TAB, separated by `separator`. A page without a table gives no lines.
+// TAB, separated by `separator`, as safe HTML text (SafeHtmlText). A tag
+// runs to the ">" that ends it, past any in a quoted value. A page without a
+// table gives no lines. Each search either ends in time that grows with the
+// page or throws PatternTooComplex.
 void TabulateResults(std::string_view page, std::string_view separator, TextLines& rows);
 
 }  // namespace quorvel

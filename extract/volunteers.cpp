@@ -2,19 +2,23 @@
 
 #include <string>
 
+#include "extract/page_text.h"
 #include "extract/regex_engine.h"
 
 namespace quorvel {
 namespace {
+
+// A tag with the spaces before and after it; its quoted values may hold ">".
+std::string TagPattern() { return "(?i) *<" + std::string(kTagInsidePattern) + "> *"; }
 
 // Adds to `names` the data-name of every row start tag of the volunteers
 // table, in page order (pages saved since the 2026 redesign):
 //   <tr class="Volunteers-table-row" data-name="Ann SMITH" data-club="" ...>
 // Returns false when the page holds no such row.
 bool FindVolunteerRows(std::string_view page, TextLines& names) {
-  // A row start tag with attributes.
+  // A row start tag with attributes, whose quoted values may hold ">".
   RegexEngine row;
-  row.SetPattern("(?i)(<tr\\s[^>]*>)");
+  row.SetPattern("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)");
   // The class list holds "Volunteers-table-row" as one of its names.
   RegexEngine volunteer_class;
   volunteer_class.SetPattern(
@@ -45,16 +49,15 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
 // Returns false when there is no such paragraph or it holds no named link.
 bool FindHeadedVolunteers(std::string_view page, TextLines& names) {
   RegexEngine engine;
-  engine.SetPattern(
-      "(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>");
+  engine.SetPattern("(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>");
   if (!engine.Exec(page)) {
     return false;
   }
   const std::string paragraph = engine.Group(1);
   // The whole link, and its text.
-  engine.SetPattern("(?i)(<a(?:\\s[^>]*)?>(.*?)</a>)");
+  engine.SetPattern("(?i)(<a(?:\\s" + std::string(kTagInsidePattern) + ")?>(.*?)</a>)");
   RegexEngine tag;
-  tag.SetPattern("(?i) *<[^>]*> *");
+  tag.SetPattern(TagPattern());
   std::string_view rest = paragraph;
   while (engine.Exec(rest)) {
     const std::string link = engine.Group(1);
@@ -67,13 +70,8 @@ bool FindHeadedVolunteers(std::string_view page, TextLines& names) {
   return !names.empty();
 }
 
-}  // namespace
-
-bool ExtractVolunteers(std::string_view page, TextLines& names) {
-  return ExtractVolunteers(page, WordsOfLanguage("en"), names);
-}
-
-bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names) {
+// The names of ExtractVolunteers, as they stand in the page.
+bool FindNames(std::string_view page, const PageWords& words, TextLines& names) {
   names.clear();
   if (FindVolunteerRows(page, names)) {
     return true;
@@ -94,8 +92,24 @@ bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines&
   engine.SetPattern("(?i),\\s+");
   text = NormaliseLineEnds(engine.ReplaceAll(text, "\n"));
   // Tags go, with the spaces around them.
-  engine.SetPattern("(?i) *<[^>]*> *");
+  engine.SetPattern(TagPattern());
   SetLinesFromText(names, engine.ReplaceAll(text, ""));
+  return true;
+}
+
+}  // namespace
+
+bool ExtractVolunteers(std::string_view page, TextLines& names) {
+  return ExtractVolunteers(page, WordsOfLanguage("en"), names);
+}
+
+bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names) {
+  if (!FindNames(page, words, names)) {
+    return false;
+  }
+  for (std::string& name : names) {
+    name = SafeHtmlText(name);
+  }
   return true;
 }
 

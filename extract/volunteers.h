@@ -13,9 +13,10 @@ namespace quorvel {
 // of each row of the volunteers table when the page has one (pages saved
 // since the 2026 redesign); else the names after the thank-you sentence, tags
 // removed; else the texts of the links in the paragraph under the volunteers
-// heading (a sentence in words not known). Returns false when the page has
-// none of these; `names` is then not used. The sentence is the English one,
-// or that of `words`.
+// heading (a sentence in words not known). Each name is safe HTML text
+// (SafeHtmlText); a tag runs to the ">" that ends it, past any in a quoted
+// value. Returns false when the page has none of these; `names` is then not
+// used. The sentence is the English one, or that of `words`.
 bool ExtractVolunteers(std::string_view page, TextLines& names);
 bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names);
 

@@ -182,6 +182,89 @@ TEST(ExtractEventDetails, PlaceNameLinksAndEmail) {
   }
 }
 
+// Texts taken from the page are safe HTML text: no raw "<" or ">", and the
+// references as written.
+TEST(ExtractEventDetails, StoresPageTextsAsSafeHtml) {
+  const std::string page =
+      "<meta name=\"geo.placename\" content=\"Park <img src=x onerror=alert(1)>, Town\">\n"
+      "<link rel='shortlink' href='https://www.parkrun.org.uk/x/?p=1' />\n"
+      "<h1>A > B &amp; C parkrun</h1>\n"
+      "<span class=\"format-date\">16/08 > 2025</span><span>#12</span>\n"
+      "<a href=\"mailto:x@parkrun.com\">";
+  Context context = Context::object();
+  std::string message;
+  ASSERT_TRUE(Extract(page, context, message));
+  EXPECT_EQ(context["event_name"], "A &gt; B &amp; C parkrun");
+  EXPECT_EQ(context["event_short_name"], "A &gt; B &amp; C");
+  EXPECT_EQ(context["date"], "16/08 &gt; 2025");
+  EXPECT_EQ(context["place_name"], "Park &lt;img src=x onerror=alert(1)&gt;");
+  EXPECT_EQ(context["link"]["wiki"],
+            std::string(kWikiBaseUrl) + "/index.php/A_&gt;_B_&amp;_C_parkrun");
+  EXPECT_EQ(context["email"], "x@parkrun.com");
+}
+
+// Pages made to send a search back and forth over them end in time that
+// grows with their size, with the details of the event.
+TEST(ExtractEventDetails, RepeatedMarkersAfterTheEventsHeading) {
+  constexpr int kTimes = 160'000;
+  const std::string head =
+      "<link rel='shortlink' href='https://www.parkrun.org.uk/lake/?p=1' />\n" +
+      std::string(kHeading) + "<a href=\"mailto:lake@parkrun.com\">\n";
+  const auto repeated = [](std::string_view unit) {
+    std::string text;
+    for (int i = 0; i < kTimes; ++i) {
+      text += unit;
+    }
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string tail;
+  } cases[] = {
+      {"words \"shortlink\"", repeated("shortlink ")},
+      {"short links without a link", repeated("shortlink a='x' ")},
+      {"headings", repeated("<h1>a</h1>")},
+      {"headings with dates", repeated("<h1>a</h1><span class=\"format-date\">b</span>")},
+      {"numbers", repeated("<span>#")},
+      {"mailto words", repeated("mailto:\" ")},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    std::string message;
+    ASSERT_TRUE(Extract(head + c.tail, context, message)) << c.name;
+    EXPECT_EQ(context["event_name"], "Lake Riverside parkrun") << c.name;
+    EXPECT_EQ(context["date"], "16/08/2025") << c.name;
+    EXPECT_EQ(context["event_number"], "123") << c.name;
+    EXPECT_EQ(context["link"]["home"], "https://www.parkrun.org.uk/lake/") << c.name;
+    EXPECT_EQ(context["email"], "lake@parkrun.com") << c.name;
+  }
+}
+
+TEST(FindShortLink, TakesTheLastWordWhoseEqualsSignLeadsToALink) {
+  const struct {
+    const char* name;
+    std::string page;
+    std::string link;
+  } cases[] = {
+      {"none", "<link rel='stylesheet' href='https://a.org/'>", ""},
+      {"the last of two", "shortlink a='http://a.org/?p=1' shortlink b=\"https://b.org/\"",
+       "https://b.org/"},
+      {"a later word right before its \"=\" is passed over",
+       "shortlink x='http://a.org/' shortlink='http://b.org/'", "http://a.org/"},
+      {"a later word whose \"=\" leads to no link is passed over",
+       "<link rel='shortlink' href='http://a.org/'> shortlink x='ftp://b.org/'", "http://a.org/"},
+      {"words before one \"=\" share it", "shortlink shortlink x='http://a.org/'", "http://a.org/"},
+      {"the first \"=\" after the word counts", "shortlink a=1 b='http://a.org/'", ""},
+      {"no \"=\" after the last word", "shortlink x='http://a.org/' shortlink", "http://a.org/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindShortLink(c.page, "(http[^\\?\"'<>\\s]+)"), c.link) << c.name;
+  }
+  EXPECT_EQ(FindShortLink("shortlink x='https://www.parkrun.com.de/x/?p=1'",
+                          "https?://([^/:\\?\"'<>\\s]+)"),
+            "www.parkrun.com.de");
+}
+
 TEST(BuildEventLinks, NeedsAHomeAddress) {
   Context link = Context::object();
   EXPECT_FALSE(BuildEventLinks("", "Riverside parkrun", "1", link));

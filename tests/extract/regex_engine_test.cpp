@@ -30,26 +30,28 @@ TEST(RegexEngine, ExecFollowsTheModes) {
       {"(?m) ^ after VT", "(?m)^(b)", "a\vb", true, "b"},
       {"(?m) ^ after FF", "(?m)^(b)", "a\fb", true, "b"},
       {"(?m) ^ not after TAB", "(?m)^(b)", "a\tb", false, ""},
-      {"(?m) ^ not between CR and LF", "(?m)^(\\n)", "a\r\nb", false, ""},
+      {"(?m) ^ not between CR and LF", "(?m)^(\n)", "a\r\nb", false, ""},
       {"(?m) ^ after a final LF", "(?m)^()", "a\n", true, ""},
       {"(?m) $ before LF", "(?m)(a)$", "a\nb", true, "a"},
       {"(?m) $ before VT", "(?m)(a)$", "a\vb", true, "a"},
-      {"(?m) $ not between CR and LF", "(?m)(\\r)$", "a\r\nb", false, ""},
+      {"(?m) $ not between CR and LF", "(?m)(\r)$", "a\r\nb", false, ""},
       {"(?mi) both", "(?mi)^(B)$", "a\nb\nc", true, "b"},
       {"(?im) both", "(?im)^(B)$", "a\nb\nc", true, "b"},
-      {"(?m:) scoped to its group", "(?m:^a$)\\n(b)$", "a\nb", true, "b"},
-      {"(?m:) ends with its group", "(?m:a$)\\n(b)$", "a\nb\n", false, ""},
+      {"(?m:) scoped to its group", "(?m:^a$)\n(b)$", "a\nb", true, "b"},
+      {"(?m:) ends with its group", "(?m:a$)\n(b)$", "a\nb\n", false, ""},
       {"escaped ^ is literal in m", "(?m)\\^(x)", "a^x", true, "x"},
       {"^ in a class is negation in m", "(?m)([^a]+)", "aaxa", true, "x"},
       {"\\s takes space TAB LF CR FF", "a(\\s+)b", "a \t\n\r\fb", true, " \t\n\r\f"},
       {"\\s does not take VT", "a\\s+b", "a \vb", false, ""},
       {"\\s in a class does not take VT", "a([\\sx]+)b", "a x\tb", true, " x\t"},
       {"\\s in a class, VT rejected", "a[\\sx]+b", "a\vb", false, ""},
-      {"\\S takes VT", "a(\\S)b", "a\vb", true, "\v"},
       {"[^\\s] takes VT", "a([^\\s])b", "a\vb", true, "\v"},
-      {"hyphen after \\s in a class is literal", "([\\s-z]+)", "a- b", true, "- "},
-      {"\\s inside \\Q..\\E is literal", "(\\Q\\s\\E)", "x\\sy", true, "\\s"},
-      {"\\d is ASCII only", "(\\d+)", "\xD9\xA3" "42", true, "42"},
+      {"hyphen after \\s at the end of a class is literal", "([\\s-]+)", "a- b", true, "- "},
+      {"an escaped backslash is literal", "(\\\\s)", "x\\sy", true, "\\s"},
+      {"\\d is ASCII only", "(\\d+)",
+       "\xD9\xA3"
+       "42",
+       true, "42"},
       {"negated class takes line breaks", "<([^<]+)<", "<a\nb<", true, "a\nb"},
       {"greedy .* takes the last marker", ".*<h1>([^<]+)</h1>", "<h1>a</h1><h1>b</h1>", true, "b"},
       {"lazy +? takes the first end", "x(.+?)</p>", "xa</p>b</p>", true, "a"},
@@ -59,19 +61,24 @@ TEST(RegexEngine, ExecFollowsTheModes) {
       {"literal LF in the pattern", "a\n(b)", "a\nb", true, "b"},
       {"first start position wins", "(a|ab)", "xab", true, "a"},
       {"empty subject never matches", "(x*)", "", false, ""},
-      {"NUL bytes are plain bytes", "a(\\x00)b", "za\0b"s, true, "\0"s},
-      {"invalid UTF-8 is matched byte by byte", "a(.)b", "a\xFF" "b", true, "\xFF"},
+      {"NUL bytes are plain bytes", "a(\0)b"s, "za\0b"s, true, "\0"s},
+      {"invalid UTF-8 is matched byte by byte", "a(.)b",
+       "a\xFF"
+       "b",
+       true, "\xFF"},
       {"a group that took no part is empty", "(x)?(y)", "y", true, ""},
       {"lazy * takes the fewest", "a(b*?)b", "abbb", true, ""},
-      {"possessive + gives nothing back", "(a++)a", "aaa", false, ""},
-      {"{2,} repeats without bound", "(a{2,})", "baaaa", true, "aaaa"},
-      {"lazy {2,}? takes two", "(a{2,}?)", "aaaa", true, "aa"},
+      {"{1,3} takes three", "(a{1,3})", "baaaa", true, "aaa"},
+      {"lazy {2,3}? takes two", "(a{2,3}?)", "aaaa", true, "aa"},
       {"a repeated group", "((?:ab)+)c", "xababc", true, "abab"},
-      {"a quoted star is literal", "(\\Q*\\E+)", "a**", true, "**"},
+      {"an escaped star is literal", "(\\*+)", "a**", true, "**"},
+      {"(?i:) scoped to its group", "(?i:a)(b)", "AB", false, ""},
+      {"a lazy ? takes none", "a(b?\?)", "ab", true, ""},
   };
   RegexEngine engine;
   for (const auto& c : cases) {
-    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.name;
+    std::string message;
+    ASSERT_TRUE(engine.SetPattern(c.pattern, message)) << c.name << ": " << message;
     EXPECT_EQ(engine.Exec(c.subject), c.matches) << c.name;
     EXPECT_EQ(engine.Group(1), c.group1) << c.name;
   }
@@ -133,6 +140,96 @@ TEST(RegexEngine, InvalidPatternFailsEveryExec) {
   EXPECT_FALSE(engine.SetPattern("(*UTF)a"));
 }
 
+// The engine takes what the extraction's patterns use and refuses the rest,
+// naming what stands where, so that a pattern cannot quietly step outside
+// what the modes above and the step count were made for.
+TEST(RegexEngine, TakesOnlyTheSyntaxOfTheExtraction) {
+  const std::string taken[] = {
+      "(?mi)^<t[dh][^>\"']*(?:(?:\"[^\"]*\"|'[^']*')[^>\"']*)*>|</?t[dh][^>]*>$",
+      "\\s(?i:class)\\s*=\\s*(?:\"(?:[^\"]*\\s)?V(?:\\s[^\"]*)?\"|V[\\s>/])",
+      "^([0-9]{0,2}):?([0-9]{2}):([0-9]{2})(.*)$",
+      "^([A-Z]{2}[0-9]{2}-[0-9]{2})([^-%]+%) age grade.*$",
+      "(?i).*volunteers who made this event happen: (.+?)</p>",
+      "^.https?://([^/:\\?\"'<>\\s]+)",
+      // Every character that a literal text escapes.
+      "\\\\\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}",
+      "(?s)\n",
+      "[\\d.]+ [a\\]-]",
+      "h\xC3\xA4n (\\d+)",
+  };
+  RegexEngine engine;
+  for (const std::string& pattern : taken) {
+    std::string message;
+    EXPECT_TRUE(engine.SetPattern(pattern, message)) << pattern;
+    EXPECT_EQ(message, "") << pattern;
+  }
+
+  const struct {
+    std::string pattern;
+    std::string what;
+  } refused[] = {
+      {"(?<=a)b", "\"(?<\" is no group it takes at offset 0"},
+      {"a(?=b)", "\"(?=\" is no group it takes at offset 1"},
+      {"(?>a+)b", "\"(?>\" is no group it takes at offset 0"},
+      {"(?P<n>a)", "\"(?P\" is no group it takes at offset 0"},
+      {"(?#note)a", "\"(?#\" is no group it takes at offset 0"},
+      {"(?x)a b", "\"(?x\" is no group it takes at offset 0"},
+      {"(?-i)a", "\"(?-\" is no group it takes at offset 0"},
+      {"(?C1)a", "\"(?C\" is no group it takes at offset 0"},
+      {"(*UTF)a", "\"(*\" is no group it takes at offset 0"},
+      {"a(?i)b",
+       "modes are set only at the start of the pattern or of a group \"(?i:\" at offset 1"},
+      {"(a)\\1", "\"\\1\" is no escape it takes at offset 3"},
+      {"\\w+", "\"\\w\" is no escape it takes at offset 0"},
+      {"a\\b", "\"\\b\" is no escape it takes at offset 1"},
+      {"\\x41", "\"\\x\" is no escape it takes at offset 0"},
+      {"\\S", "\"\\S\" is no escape it takes at offset 0"},
+      {"\\Qa\\E", "\"\\Q\" is no escape it takes at offset 0"},
+      {"a\\", "a \\ ends the pattern at offset 1"},
+      {"a++", "\"+\" repeats a repeat at offset 2"},
+      {"a*?+", "\"+\" repeats a repeat at offset 3"},
+      {"a{2,}", "\"{\" starts no count {n} or {n,m} at offset 1"},
+      {"a{,2}", "\"{\" starts no count {n} or {n,m} at offset 1"},
+      {"a{x}", "\"{\" starts no count {n} or {n,m} at offset 1"},
+      {"*a", "\"*\" repeats nothing at offset 0"},
+      {"(?i)+a", "\"+\" repeats nothing at offset 4"},
+      {"a|?b", "\"?\" repeats nothing at offset 2"},
+      {"^*", "\"*\" repeats nothing at offset 1"},
+      {"[[:alpha:]]", "\"[\" inside a class is written with a \\ at offset 1"},
+      {"[]a]", "a class is empty at offset 0"},
+      {"[^]a]", "a class is empty at offset 0"},
+      {"[ab", "a class has no \"]\" at offset 0"},
+      {"[\\s-z]", "a range cannot start at \\s or \\d at offset 3"},
+      {"a)", "\")\" closes no group at offset 1"},
+      {"(a", "a group has no \")\" at offset 2"},
+      {"a]", "\"]\" outside a class is written with a \\ at offset 1"},
+      {"a}", "\"}\" outside a class is written with a \\ at offset 1"},
+  };
+  for (const auto& c : refused) {
+    std::string message;
+    ASSERT_TRUE(engine.SetPattern("(a)"));
+    EXPECT_FALSE(engine.SetPattern(c.pattern, message)) << c.pattern;
+    EXPECT_TRUE(message.starts_with("The pattern \"" + c.pattern + "\" cannot be used: " + c.what +
+                                    "; a pattern may use "))
+        << c.pattern << ": " << message;
+    EXPECT_FALSE(engine.Exec("a")) << c.pattern;
+  }
+
+  std::string message;
+  EXPECT_FALSE(engine.SetPattern("a\\w", message));
+  EXPECT_EQ(
+      message,
+      "The pattern \"a\\w\" cannot be used: \"\\w\" is no escape it takes at offset 1; a "
+      "pattern may use literal characters, \\ before punctuation, \\s, \\d, \".\", classes "
+      "\"[...]\" and \"[^...]\" with ranges, groups \"(...)\", \"(?:...)\" and \"(?i:...)\", "
+      "modes \"(?i)\", \"(?m)\", \"(?s)\" at the start, \"|\", \"^\", \"$\", and *, +, ?, {n}, "
+      "{n,m}, each lazy with a \"?\" after it.");
+  // What the library itself refuses is named too.
+  EXPECT_FALSE(engine.SetPattern("[z-a]", message));
+  EXPECT_EQ(message,
+            "The pattern \"[z-a]\" cannot be used: range out of order in character class.");
+}
+
 TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
   struct Case {
     const char* name;
@@ -150,11 +247,16 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
        "a\n<b>\n<c>"},
       {"a search resumes where the match ended", "aa", "aaa", "b", "ba"},
       {"$ without m only at the very end", "\n+$", "a\n\nb\n\n", "", "a\n\nb"},
-      {"lookbehind sees text before the resume point", "(?<=a)b", "abab", "x", "axax"},
+      {"anchors see the text before the resume point", "(?m)^a", "aa\na", "b", "ba\nb"},
       {"row ends become line breaks", "(?i)</tr[^>]*>", "<TR>a</TR ><tr>b</tr>", "\n",
        "<TR>a\n<tr>b\n"},
       {"empty subject", "x*", "", "-", ""},
-      {"invalid UTF-8 passes through", "b", "\xFF" "b\xC3", "c", "\xFF" "c\xC3"},
+      {"invalid UTF-8 passes through", "b",
+       "\xFF"
+       "b\xC3",
+       "c",
+       "\xFF"
+       "c\xC3"},
   };
   RegexEngine engine;
   for (const auto& c : cases) {
@@ -179,12 +281,20 @@ TEST(RegexEngine, RunawaySearchesThrow) {
     blank_lines += " \n";
   }
   blank_lines += "x\n<";
+  std::string links;
+  for (int i = 0; i < 200'000; ++i) {
+    links += "<a>x";
+  }
   const struct {
     const char* pattern;
     std::string subject;
   } cases[] = {
       {"(a+)+b", std::string(64, 'a') + "cb"},
       {"(?m)^\\s*<", blank_lines},
+      // Each step back of ".*" starts the scan of the spaces again.
+      {"^(.*)\\s+parkrun$", "a" + std::string(200'000, ' ') + "xparkrun"},
+      // Each start scans on to the end, one character at a time.
+      {"(<a>(.*?)</a>)", links},
   };
   RegexEngine engine;
   for (const auto& c : cases) {

@@ -134,6 +134,35 @@ TEST(ExtractVolunteers, LinksUnderTheHeadingWhenTheSentenceIsNotKnown) {
   }
 }
 
+// Every name is safe HTML text, and markup in an attribute costs no name.
+TEST(ExtractVolunteers, NamesAreSafeHtmlText) {
+  const struct {
+    const char* name;
+    std::string page;
+    TextLines names;
+  } cases[] = {
+      {"rows of the volunteers table",
+       "<tr class=\"Volunteers-table-row\" data-name=\"Mark <img src=x onerror=alert(1)>\">"
+       "<td>x</td></tr>\n"
+       "<tr class=\"Volunteers-table-row\" data-club=\"A > B\" data-name=\"Ann > Bob\">\n"
+       "<tr data-name='Cy &amp; Di' class='Volunteers-table-row'>",
+       {"Mark &lt;img src=x onerror=alert(1)&gt;", "Ann &gt; Bob", "Cy &amp; Di"}},
+      {"names after the sentence",
+       std::string(kSentence) + "<a title=\"x > y\">Ann > Bob</a>, Cy &amp; Di, E <</p>",
+       {"Ann &gt; Bob", "Cy &amp; Di", "E &lt;"}},
+      {"links under the heading",
+       "<h3 class=\"paddedtandb\">Thanks</h3><p class=\"paddedb\">Thanks: "
+       "<a title=\"x > y\">Ann > Bob</a>, <a href='/p'>Cy &amp; Di</a></p>",
+       {"Ann &gt; Bob", "Cy &amp; Di"}},
+  };
+  for (const auto& c : cases) {
+    TextLines lines;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines))
+        << c.name;
+    EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
 TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
   const std::string pages[] = {
       "",

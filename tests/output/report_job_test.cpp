@@ -366,14 +366,13 @@ TEST_F(RunReportJobTest, RendersEveryTemplateOfTheTemplatesFolder) {
 TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
   const std::string empty_page = dir_.Write("pages/empty.html", "").string();
   const std::string bad_template = dir_.Write("bad.html", "{{#pb.ready?}}").string();
-  // Blank lines in a table: each line start scans all the blank lines after
-  // it, which goes over the search's limit.
-  std::string blank_lines;
-  for (int i = 0; i < 200'000; ++i) {
-    blank_lines += " \n";
-  }
+  // A later event heading whose name is spaces before a word ending in
+  // "parkrun": each step back over the spaces scans them again, which goes
+  // over the search's limit.
   const std::string hostile_page =
-      dir_.Write("hostile.html", testing::ReadFile(page_) + "<table>" + blank_lines + "x<b></table>")
+      dir_.Write("hostile.html", testing::ReadFile(page_) + "<h1>a" + std::string(200'000, ' ') +
+                                     "xparkrun</h1><span class=\"format-date\">b</span>"
+                                     "<span>#1</span>")
           .string();
   const struct {
     const char* name;
@@ -391,7 +390,8 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
            "\" is empty. Open your event's latest results page in the browser and save it as "
            "\"Web page, HTML only\"."},
       {"hostile page", hostile_page, "", "",
-       "The page is too complex to read: a search for \"(?m)^\\s*<\" went over its limit."},
+       "The page is too complex to read: a search for \"^(.*)\\s+parkrun$\" went over its "
+       "limit."},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
@@ -408,6 +408,31 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
   EXPECT_EQ(out.str(), "Reading template from: " + bad_template + "\n");
   EXPECT_EQ(FolderContent(root_ + "/pages"),
             (std::vector<std::string>{"empty.html", "latestresults.html"}));
+}
+
+// Markup in a name reaches the draft as text: a finisher's and a volunteer's
+// name with an image tag, and a ">" in attribute values, cost no entry.
+TEST_F(RunReportJobTest, NamesReachTheDraftAsText) {
+  std::string page = testing::ReadFile(page_);
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    page.replace(page.find(from), from.size(), to);
+  };
+  replace("data-name=\"Wendy IBRAHIM\"", "data-name=\"Wendy <img src=x onerror=alert(1)>\"");
+  replace(">Wendy IBRAHIM</a>", ">Wendy &lt;img src=x&gt; &amp; Co > IBRAHIM</a>");
+  replace("data-name=\"Gareth MARSDEN\"",
+          "data-name=\"Gareth <img src=x onerror=alert(1)> &amp; > MARSDEN\"");
+  const std::string marked = dir_.Write("pages/marked.html", page).string();
+  std::ostringstream out;
+  std::string message;
+  ASSERT_TRUE(RunReportJob(marked, "BUILTIN", "", message, {.debug = true, .out = &out}));
+  const std::string draft = testing::ReadFile(root_ + "/pages/marked_00001.html");
+  EXPECT_NE(draft.find("Wendy &lt;img src=x&gt; &amp; Co &gt; IBRAHIM"), std::string::npos);
+  EXPECT_NE(draft.find("Gareth &lt;img src=x onerror=alert(1)&gt; &amp; &gt; MARSDEN"),
+            std::string::npos);
+  EXPECT_EQ(draft.find("<img"), std::string::npos);
+  EXPECT_EQ(draft.find("&amp;amp;"), std::string::npos);
+  EXPECT_NE(draft.find("Thanks to these 20 volunteers:"), std::string::npos);
+  EXPECT_NE(out.str().find("\n  \"participants\": 92,\n"), std::string::npos);
 }
 
 TEST_F(RunReportJobTest, PrintsTheContextWithTheDebugOption) {

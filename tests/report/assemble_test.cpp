@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/page_language.h"
+#include "extract/page_text.h"
 #include "extract/regex_engine.h"
 #include "extract/row_fields.h"
 #include "extract/saved_page.h"
@@ -280,6 +281,9 @@ TEST(AssembleReportData, SurvivesHostileInput) {
     nested += "<table><tr><td>";
   }
   const std::string head_and_table = std::string(kHead) + kTable;
+  // Enough to go over any limit many times if the search had none.
+  constexpr std::size_t kBound = 2'000'000;
+  const std::string tag(kTagInsidePattern);
   const auto too_complex = [](std::string_view pattern) {
     return "The page is too complex to read: a search for \"" + std::string(pattern) +
            "\" went over its limit.";
@@ -296,12 +300,14 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        std::regex_replace(Page(), std::regex("SMITH|BLACK"), std::string("\xFF\xC3\0 x", 5)), ""},
       {"UTF-16 with a byte-order mark", utf16, ""},
       {"repeated heading starts", Repeated("<h1>", kLarge), not_results_page},
-      // Each later heading sends a backtracking search to the end of the page
-      // and back.
+      // Headings, dates and short links after the event's own are passed over
+      // in one reading of the page.
       {"repeated headings after the event's heading",
-       std::string(kHead) + Repeated("<h1>a</h1>", kLarge),
-       too_complex("(?mi).*<h1>([^<]+)</h1>.*<span class=\"format-date\">([^<]+)</span>.*"
-                   "<span>#(\\d+)")},
+       std::string(kHead) + Repeated("<h1>a</h1>", kLarge), kNoRows},
+      {"repeated headings and dates after the page",
+       Page() + Repeated("<h1>a</h1><span class=\"format-date\">b</span>", kLarge), ""},
+      {"160,000 words \"shortlink\" after the page", Page() + Repeated("shortlink ", 1'600'000),
+       ""},
       {"repeated table starts", std::string(kHead) + Repeated("<table", kLarge), kNoRows},
       {"repeated row starts",
        std::string(kHead) + "<table>" + Repeated("<tr ", kLarge) + "</table>" + kVolunteers,
@@ -309,8 +315,7 @@ TEST(AssembleReportData, SurvivesHostileInput) {
       {"repeated cell starts", std::string(kHead) + "<table><tr>" + Repeated("<td", kLarge),
        kNoRows},
       {"blank lines in a table",
-       std::string(kHead) + "<table>" + Repeated(" \n", kLarge) + "</table>",
-       too_complex("(?m)^\\s*<")},
+       std::string(kHead) + "<table>" + Repeated(" \n", kLarge) + "</table>", kNoRows},
       {"repeated row ends in a table",
        std::string(kHead) + "<table>" + Repeated("</tr>", kLarge) + "x</table>", kNoRows},
       {"repeated volunteer sentences",
@@ -322,7 +327,26 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        too_complex("(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>")},
       {"repeated volunteer rows without an end",
        head_and_table + Repeated("<tr class=\"Volunteers-table-row\" data-name=\"", kLarge),
-       too_complex("(?i)(<tr\\s[^>]*>)")},
+       too_complex("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)")},
+      // Each remaining pattern that can be made to search without end, on a
+      // page made for it, ends at its limit.
+      {"an event name of spaces before a word ending in \"parkrun\"",
+       "<h1>a" + std::string(kBound, ' ') +
+           "xparkrun</h1><span class=\"format-date\">b</span>"
+           "<span>#1</span>" +
+           kTable + kVolunteers,
+       too_complex("^(.*)\\s+parkrun$")},
+      {"closing cell tags whose quotes pair across them",
+       std::string(kHead) + "<table>" + Repeated("</td'", kBound) + ">x<b></table>" + kVolunteers,
+       too_complex("(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$")},
+      {"volunteer links that never end",
+       head_and_table + "<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\">" +
+           Repeated("<a>x", kBound) + "</p>",
+       too_complex("(?i)(<a(?:\\s" + tag + ")?>(.*?)</a>)")},
+      {"tag starts without an end among the volunteer names",
+       head_and_table + "<p>We are very grateful to the volunteers who made this event happen: " +
+           Repeated("<a ", kBound) + "</p>",
+       too_complex("(?i) *<" + tag + "> *")},
       {"deeply nested tables", std::string(kHead) + nested + kVolunteers, kNoRows},
   };
   for (const auto& c : cases) {
