@@ -55,7 +55,8 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
     return false;
   }
   message = html;
-  DraftOutcome result{.html = html};
+  DraftOutcome result;
+  result.html = html;
   if (soffice) {
     const auto [odt, docx] = DocumentsOf(html);
     std::string why;
