@@ -60,16 +60,15 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "quorvel developers")
 set(CPACK_PACKAGE_CONTACT "${quorvel_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${quorvel_summary}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "quorvel gives the writer of a parkrun event's weekly report a head start.\n"
-    "It reads the event's \"latest results\" page, saved from the browser as\n"
-    "an HTML file, and writes a draft report: the volunteers, first timers,\n"
-    "second parkruns, new personal bests and T-shirt milestones, with a few\n"
-    "light-hearted statistics about finish times and placings. The draft is\n"
-    "HTML from a Mustache template, the built-in one or the user's own; with\n"
-    "LibreOffice Writer installed it is also converted to a .docx document.\n"
-    "It runs as a command or in a small dialog window.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "quorvel gives the writer of a parkrun event's weekly report a head start.\n"
+  "It reads the event's latest results page, saved from the browser as an\n"
+  "HTML file, and writes a draft report: the volunteers, first timers, second\n"
+  "parkruns, new personal bests and T-shirt milestones, with a few\n"
+  "light-hearted statistics about finish times and placings. The draft is\n"
+  "HTML from a Mustache template, the built-in one or the user's own. With\n"
+  "LibreOffice Writer installed it is also converted to a .docx document.\n"
+  "It runs as a command or in a small dialog window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

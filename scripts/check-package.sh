@@ -12,8 +12,23 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 set -- "$build"/quorvel_*_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || { echo "expected one package in $build/, found: $*" >&2; exit 1; }
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "expected one package in $build/, found: $*" >&2
+  exit 1
+fi
 deb=$1
+work=$(mktemp -d)
+installed=""
+# A failed check leaves the machine as it found it.
+cleanup() {
+  [ -z "$installed" ] || $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quorvel >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "package check failed: $*" >&2
+  exit 1
+}
 echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 dpkg-deb --contents "$deb"
@@ -21,37 +36,48 @@ dpkg-deb --contents "$deb"
 echo "-- lintian (errors fail; warnings are listed)"
 lintian --fail-on error --display-info "$deb"
 
+# apt-get with its progress lines left out, waiting for another apt to end.
+apt() {
+  log=$(mktemp)
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300 \
+      "$@" >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    return 1
+  fi
+  grep -v "^(Reading database" "$log" || true
+  rm -f "$log"
+}
+
 echo "-- apt-get install ./$deb"
 # Without the recommended LibreOffice Writer: the check needs none of it,
 # and the machine keeps the LibreOffice it has.
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb"
+apt install --no-install-recommends "./$deb"
+installed=yes
 
 echo "-- /usr/bin/quorvel --version"
-/usr/bin/quorvel --version | sed -n '1,3p'
+/usr/bin/quorvel --version | grep "This version"
 echo "-- man -w quorvel"
 man -w quorvel
-[ "$(man -w quorvel)" = /usr/share/man/man1/quorvel.1.gz ]
+[ "$(man -w quorvel)" = /usr/share/man/man1/quorvel.1.gz ] || fail "man finds another page"
 echo "-- the installed binaries are stripped"
-file /usr/bin/quorvel /usr/lib/quorvel/quorvel-dialog.so
-if file /usr/bin/quorvel /usr/lib/quorvel/quorvel-dialog.so | grep -q "not stripped"; then
-  echo "an installed binary keeps its symbols" >&2
-  exit 1
-fi
+module=$(dpkg -L quorvel | grep '/quorvel-dialog\.so$')
+file /usr/bin/quorvel "$module" | tee "$work/file.log"
+[ "$(grep -c ', stripped$' "$work/file.log")" -eq 2 ] || fail "a binary is not stripped"
 
 echo "-- a job on the example page"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp examples/latestresults.html "$work/"
 /usr/bin/quorvel -o "$work/" "$work/latestresults.html" | tee "$work/job.log"
 draft=$(sed -n '/^DONE--OUTPUT TO:$/{n;p;q;}' "$work/job.log")
-[ -n "$draft" ] && [ -s "$draft" ]
+[ -n "$draft" ] && [ -s "$draft" ] || fail "the job wrote no draft"
 
 echo "-- the dialog module is found (an X display that nothing serves)"
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:65000 /usr/bin/quorvel 2>"$work/dialog.err" || true
 cat "$work/dialog.err"
-grep -q "cannot connect to the display" "$work/dialog.err"
+grep -q "cannot connect to the display" "$work/dialog.err" || fail "the dialog module was not loaded"
 
 echo "-- apt-get remove quorvel"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quorvel
-[ ! -e /usr/bin/quorvel ]
+apt remove quorvel
+installed=""
+[ ! -e /usr/bin/quorvel ] || fail "/usr/bin/quorvel is still there"
 echo "package check passed"
