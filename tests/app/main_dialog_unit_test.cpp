@@ -387,6 +387,9 @@ TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
 // a draft that stays below the renderer's bound but needs more memory than
 // the run is given.
 TEST(QuorvelBinary, ReportsRunningOutOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer cannot start under a limit on address space";
+#endif
   testing::ScopedTempDir dir;
   const fs::path folder = fs::canonical(dir.path());
   fs::copy_file(testing::SourceDir() / "examples/latestresults.html", folder / "page.html");
