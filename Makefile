@@ -1,20 +1,42 @@
-# make run:  set up, build, and draft a report from the bundled sample page.
-# make test: set up, build, and run every test.
+# make run:      set up, build the program and its dialog, draft a report from
+#                the bundled sample page into out/.
+# make test:     set up, build everything (tests, benchmarks), run every test.
+# make install:  install the program, its dialog, desktop entry and man page
+#                under PREFIX (/usr/local; PREFIX=~/.local needs no root).
+# make package:  build the Debian package quorvel_VERSION_ARCH.deb in build/.
+# make sanitize: the tests without the soffice label, built with
+#                AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# make fuzz:     build the libFuzzer target with clang, run it FUZZ_SECONDS.
+# make format-check, make ci-setup: what .ci/run adds.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 300
+CMAKE_ARGS ?=
 
-.PHONY: all setup build run test bench install clean
+.PHONY: all setup ci-setup configure build program run test bench install package \
+	sanitize fuzz format-check clean
 
 all: build
 
 setup:
 	@sh scripts/setup.sh
 
-build: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ci-setup:
+	@sh scripts/setup.sh ci
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
+# The program and the dialog module only: no test is built.
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel quorvel_dialog
+
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: program
 	@mkdir -p out
 	./$(BUILD_DIR)/quorvel -o out/ examples/latestresults.html
 
@@ -24,8 +46,32 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/quorvel_bench_*; do [ -x "$$b" ] && "$$b"; done
 
-install: build
-	@cmake --install $(BUILD_DIR)
+# PREFIX is not quoted, so that a "~" in it is the home folder.
+install: configure
+	@sh scripts/setup.sh package
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
+	@cmake --install $(BUILD_DIR) --strip --prefix $(PREFIX)
+
+package: configure
+	@sh scripts/setup.sh package
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/quorvel_*.deb
+
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
+		-DQUORVEL_BENCHMARKS=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) -LE soffice
+
+fuzz: ci-setup
+	@sh fuzz/run-fuzzer.sh $(FUZZ_SECONDS)
+
+format-check:
+	@sh scripts/check-format.sh
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz

@@ -13,7 +13,7 @@
 namespace quorvel {
 
 // The one command-line parser of the process; null before RunCommandLine. It
-// lives until the program ends: the report job asks it for "debug".
+// lives until RunProgram returns: DialogStartValues asks it for "debug".
 extern std::unique_ptr<TCommandLineParse> CommandLine;
 
 // Opens the dialog, prefilled with `start`, and runs it until it closes;

@@ -171,6 +171,11 @@ std::filesystem::path SharedDir() {
   return std::filesystem::is_directory(shared, error) ? shared : std::filesystem::path();
 }
 
+bool SharedDataRequired() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0';
+}
+
 void InstallFakeSoffice(const std::filesystem::path& bin) {
   namespace fs = std::filesystem;
   fs::create_directories(bin);

@@ -46,6 +46,30 @@ std::vector<std::string> FolderContent(const std::filesystem::path& folder);
 std::filesystem::path SourceDir();
 std::filesystem::path SharedDir();
 
+// Whether a test that needs the shared data fails, rather than skips, when
+// the data is missing: when the environment variable CI is set and not empty,
+// where every test must run.
+bool SharedDataRequired();
+
+// Ends a GoogleTest test that cannot run without the shared data: a skip
+// saying `why`, or a failure where SharedDataRequired().
+#define QUORVEL_SKIP_WITHOUT_SHARED_DATA(why)                                        \
+  do {                                                                               \
+    if (::quorvel::testing::SharedDataRequired()) {                                  \
+      FAIL() << (why) << " (CI is set: the shared data must be beside the project)"; \
+    }                                                                                \
+    GTEST_SKIP() << (why);                                                           \
+  } while (false)
+
+// The same for a QtTest test; `why` is a string literal.
+#define QUORVEL_QSKIP_WITHOUT_SHARED_DATA(why)                               \
+  do {                                                                       \
+    if (::quorvel::testing::SharedDataRequired()) {                          \
+      QFAIL(why " (CI is set: the shared data must be beside the project)"); \
+    }                                                                        \
+    QSKIP(why);                                                              \
+  } while (false)
+
 // Copies the fake converter of tests/fake-soffice into `bin` as "soffice",
 // executable whatever its mode in the checkout.
 void InstallFakeSoffice(const std::filesystem::path& bin);

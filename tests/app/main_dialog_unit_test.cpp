@@ -321,8 +321,11 @@ TEST(QuorvelBinary, ExitStatusesAndOutput) {
   EXPECT_EQ(out, "** ERROR: Not found: missing.html\n");
 
   const fs::path page = testing::SharedDir() / "pages" / "p007-oldmill.html";
-  if (testing::SharedDir().empty() || !fs::exists(page) || !HasBuiltInTemplate()) {
-    GTEST_SKIP() << "no shared sample pages or no built-in template";
+  if (testing::SharedDir().empty() || !fs::exists(page)) {
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("no shared sample pages");
+  }
+  if (!HasBuiltInTemplate()) {
+    GTEST_SKIP() << "no built-in template";
   }
   fs::copy_file(page, folder / "page.html");
   EXPECT_EQ(RunBinary(folder, "-t builtin page.html", out, err), 0) << out << err;
@@ -391,6 +394,9 @@ TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
 // a draft that stays below the renderer's bound but needs more memory than
 // the run is given.
 TEST(QuorvelBinary, ReportsRunningOutOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer cannot start under a limit on address space";
+#endif
   testing::ScopedTempDir dir;
   const fs::path folder = fs::canonical(dir.path());
   fs::copy_file(testing::SourceDir() / "examples/latestresults.html", folder / "page.html");

@@ -164,7 +164,7 @@ std::size_t FindName(const Joined& joined, const std::string& name, std::size_t 
 TEST_F(ConvertedDocument, ListsEveryNameInOrderWithoutOverlaps) {
   const fs::path page = testing::SharedDir() / "pages" / "p000-oldmill.html";
   if (testing::SharedDir().empty() || !fs::exists(page)) {
-    GTEST_SKIP() << "the shared sample pages are not there";
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("the shared sample pages are not there");
   }
   const fs::path stdout_file = dir_.path() / "out.txt", stderr_file = dir_.path() / "err.txt";
   ASSERT_TRUE(Succeeded(Start({QUORVEL_BINARY, "--debug", "-o", out().string() + "/", page},

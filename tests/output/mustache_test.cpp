@@ -92,7 +92,8 @@ std::vector<ConformanceCase> LoadConformanceCases() {
   if (folder.empty()) {
     ConformanceCase missing;
     missing.test_name = "SharedDataMissing";
-    missing.skip_reason = "the shared test data is not beside the project";
+    (testing::SharedDataRequired() ? missing.load_error : missing.skip_reason) =
+        "the shared test data is not beside the project";
     cases.push_back(missing);
     return cases;
   }

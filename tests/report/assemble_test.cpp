@@ -369,7 +369,7 @@ TEST(AssembleReportData, SamplePages) {
   const auto pages = testing::SharedDir() / "pages";
   std::ifstream manifest(pages / "MANIFEST.txt");
   if (!manifest) {
-    GTEST_SKIP() << "no sample pages";
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("no sample pages");
   }
   const struct {
     const char* fault;
@@ -450,7 +450,7 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
   const auto pages = testing::SharedDir() / "pages-intl";
   std::ifstream manifest(pages / "MANIFEST.txt");
   if (!manifest) {
-    GTEST_SKIP() << "no pages in other languages";
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("no pages in other languages");
   }
   // de-older-kingsmead.html: de-DE, older layout, 105 finishers, 19 new PBs,
   // 6 first timers, 19 volunteers

@@ -779,7 +779,7 @@ class TDialogFormTest : public QObject {
   void StartsFromTheCommandLine() {
     const std::filesystem::path pages = SharedDir() / "pages";
     if (SharedDir().empty() || !std::filesystem::exists(pages / "p007-oldmill.html")) {
-      QSKIP("no sample pages");
+      QUORVEL_QSKIP_WITHOUT_SHARED_DATA("no sample pages");
     }
     ScopedTempDir folder;
     const std::filesystem::path page = folder.path() / "latest.html";
@@ -816,7 +816,7 @@ class TDialogFormTest : public QObject {
   void RunsTheReportJob() {
     const std::filesystem::path pages = SharedDir() / "pages";
     if (SharedDir().empty() || !std::filesystem::exists(pages / "p007-oldmill.html")) {
-      QSKIP("no sample pages");
+      QUORVEL_QSKIP_WITHOUT_SHARED_DATA("no sample pages");
     }
     ScopedTempDir folder;
     const std::filesystem::path page = folder.path() / "latest.html";
