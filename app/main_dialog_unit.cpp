@@ -10,8 +10,8 @@
 #include "util/handy.h"
 #include "util/new_file.h"
 #include "util/resources.h"
-#include "util/text_lines.h"
 #include "util/strings.h"
+#include "util/text_lines.h"
 
 namespace quorvel {
 
@@ -127,8 +127,8 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
 }
 
 std::string DialogUnavailableLine(const TApplication& application, const std::string& why) {
-  return application.Title() + ": " + why + "; name a results page to run without it: " +
-         application.ExeName() + " PAGE.html";
+  return application.Title() + ": " + why +
+         "; name a results page to run without it: " + application.ExeName() + " PAGE.html";
 }
 
 int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,

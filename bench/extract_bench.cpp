@@ -29,8 +29,7 @@ constexpr const char* kCategories[] = {"VW40-44", "SM25-29", "JM10", "VM50-54", 
 std::string TimeText(int finisher) {
   const int seconds = 15 * 60 + finisher % 3600;
   char text[16];
-  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return seconds >= 3600 ? text : text + 2;
 }
 
@@ -77,69 +76,112 @@ std::string Row(Layout layout, int position) {
   const std::string grade = std::to_string(40 + position % 50) + ".12%";
   const std::string time = TimeText(position);
   const std::string note = position % 4 == 0 ? "New PB!" : "PB 25:30";
-  const std::string link = "https://www.parkrun.org.uk/riverside/parkrunner/" +
-                           std::to_string(100000 + position * 37);
+  const std::string link =
+      "https://www.parkrun.org.uk/riverside/parkrunner/" + std::to_string(100000 + position * 37);
   if (layout == Layout::kOlder) {
-    return "<tr class=\"Results-table-row\" data-name=\"" + name +
-           "\" data-agegroup=\"" + category + "\" data-club=\"\" data-gender=\"Female\" "
-           "data-position=\"" + p + "\" data-runs=\"" + runs + "\" data-vols=\"3\" "
-           "data-agegrade=\"" + grade + "\" data-achievement=\"" + note + "\">"
-           "<td class=\"Results-table-td Results-table-td--position\">" + p + "</td>"
+    return "<tr class=\"Results-table-row\" data-name=\"" + name + "\" data-agegroup=\"" +
+           category +
+           "\" data-club=\"\" data-gender=\"Female\" "
+           "data-position=\"" +
+           p + "\" data-runs=\"" + runs +
+           "\" data-vols=\"3\" "
+           "data-agegrade=\"" +
+           grade + "\" data-achievement=\"" + note +
+           "\">"
+           "<td class=\"Results-table-td Results-table-td--position\">" +
+           p +
+           "</td>"
            "<td class=\"Results-table-td Results-table-td--name\"><div class=\"compact\">"
-           "<a href=\"" + link + "\">" + name + "</a></div><div class=\"detailed\">" + runs +
+           "<a href=\"" +
+           link + "\">" + name + "</a></div><div class=\"detailed\">" + runs +
            " parkruns<span class=\"Results-tablet\"> | <a href=\"https://www.parkrun.org.uk/"
            "riverside/club/20/\">Harriers of the Vale</a></span></div></td>"
            "<td class=\"Results-table-td Results-table-td--gender\">Female<div "
-           "class=\"detailed\">" + p + "</div></td>"
+           "class=\"detailed\">" +
+           p +
+           "</div></td>"
            "<td class=\"Results-table-td Results-table-td--ageGroup\"><a href=\"https://www."
-           "parkrun.org.uk/riverside/results/agecategorytable/?ageCat=" + category + "\">" +
-           category + "</a><div class=\"detailed\">" + grade + " age grade</div></td>"
+           "parkrun.org.uk/riverside/results/agecategorytable/?ageCat=" +
+           category + "\">" + category + "</a><div class=\"detailed\">" + grade +
+           " age grade</div></td>"
            "<td class=\"Results-table-td Results-table-td--club\"><a href=\"https://www."
            "parkrun.org.uk/riverside/club/20/\">Harriers of the Vale</a></td>"
            "<td class=\"Results-table-td Results-table-td--time\"><div class=\"compact\">" +
            time + "</div><div class=\"detailed\">" + note + "</div></td></tr>\n";
   }
   return "          <tr class=\"Results-table-row\"\n"
-         "              data-name=\"" + name + "\"\n"
-         "              data-agegroup=\"" + category + "\"\n"
+         "              data-name=\"" +
+         name +
+         "\"\n"
+         "              data-agegroup=\"" +
+         category +
+         "\"\n"
          "              data-club=\"\"\n              data-groups=\"\"\n"
          "              data-gender=\"Female\"\n"
-         "              data-position=\"" + p + "\"\n"
-         "              data-runs=\"" + runs + "\"\n              data-vols=\"10\"\n"
-         "              data-agegrade=\"" + grade + "\"\n"
-         "              data-achievement=\"" + note + "\">\n\n"
-         "            <td class=\"Results-table-td Results-table-td--position\">" + p + "</td>\n"
+         "              data-position=\"" +
+         p +
+         "\"\n"
+         "              data-runs=\"" +
+         runs +
+         "\"\n              data-vols=\"10\"\n"
+         "              data-agegrade=\"" +
+         grade +
+         "\"\n"
+         "              data-achievement=\"" +
+         note +
+         "\">\n\n"
+         "            <td class=\"Results-table-td Results-table-td--position\">" +
+         p +
+         "</td>\n"
          "            <td class=\"Results-table-td Results-table-td--name\">\n"
-         "              <div class=\"compact\" translate=\"no\"><a href=\"" + link +
-         "\" target=\"_top\">" + name + "</a></div>\n"
-         "              <div class=\"detailed\">\n                " + runs + " parkruns\n\n"
+         "              <div class=\"compact\" translate=\"no\"><a href=\"" +
+         link + "\" target=\"_top\">" + name +
+         "</a></div>\n"
+         "              <div class=\"detailed\">\n                " +
+         runs +
+         " parkruns\n\n"
          "                  <span class=\"Results-tablet Results-tablet--inline\">\n"
          "                    <span class=\"spacer\"> | </span>\n"
          "                    <span class=\"Results-table--F\">Female</span>\n"
-         "                    " + p + "/<span class=\"Results-table--genderCount\">292</span>\n"
+         "                    " +
+         p +
+         "/<span class=\"Results-table--genderCount\">292</span>\n"
          "                  </span>\n\n"
          "                    <span class=\"spacer\"> | </span>\n"
          "                    <a href=\"https://parkrun.me/milestone-clubs\" \n"
          "                    class=\"milestone-r50 Results-table--clubIcon "
          "Results-table--50club\">50\n                </a>\n\n"
          "              </div>\n              <div class=\"Results-tablet\">\n"
-         "                <div class=\"detailed\">\n                  " + category + "\n"
-         "                  <span class=\"spacer\"> | </span>" + grade + " age grade\n"
+         "                <div class=\"detailed\">\n                  " +
+         category +
+         "\n"
+         "                  <span class=\"spacer\"> | </span>" +
+         grade +
+         " age grade\n"
          "                </div>\n              </div>\n\n            </td>\n\n"
          "            <td class=\"Results-table-td Results-table-td--gender\">\n"
          "              <div class=\"compact\">\n                Female\n              </div>\n"
-         "                <div class=\"detailed\">" + p +
+         "                <div class=\"detailed\">" +
+         p +
          "/<span class=\"Results-table--genderCount\">292</span></div>\n            </td>\n\n"
          "            <td class=\"Results-table-td Results-table-td--ageGroup\">\n"
-         "              <div class=\"compact\">" + category + "</div>\n"
-         "              <div class=\"detailed\">" + grade + " age grade</div>\n"
+         "              <div class=\"compact\">" +
+         category +
+         "</div>\n"
+         "              <div class=\"detailed\">" +
+         grade +
+         " age grade</div>\n"
          "            </td>\n\n"
          "            <td class=\"Results-table-td Results-table-td--club\">\n"
          "              \n            </td>\n\n"
          "            <td class=\"Results-table-td Results-table-td--time\">\n"
-         "              <div class=\"compact\" translate=\"no\">" + time + "</div>\n"
+         "              <div class=\"compact\" translate=\"no\">" +
+         time +
+         "</div>\n"
          "              <div class=\"detailed\">\n"
-         "                <span class=\"Results-table--red\">" + note + "</span>\n"
+         "                <span class=\"Results-table--red\">" +
+         note +
+         "</span>\n"
          "                \n                \n              </div>\n            </td>\n\n"
          "          </tr>\n";
 }
@@ -150,8 +192,10 @@ std::string Tail(Layout layout) {
         "</tbody>\n</table>\n<div class=\"Results-volunteers\">\n<p class=\"paddedb\">We are "
         "very grateful to the volunteers who made this event happen: ";
     for (int i = 0; i < 30; ++i) {
-      tail += std::string(i > 0 ? ", " : "") + "<a href=\"https://www.parkrun.org.uk/"
-              "riverside/parkrunner/" + std::to_string(5000 + i) + "\">" + kNames[i % 6] + "</a>";
+      tail += std::string(i > 0 ? ", " : "") +
+              "<a href=\"https://www.parkrun.org.uk/"
+              "riverside/parkrunner/" +
+              std::to_string(5000 + i) + "\">" + kNames[i % 6] + "</a>";
     }
     return tail +
            "</p>\n</div>\n</main>\n<p>Questions? Email <a href=\"mailto:riverside@parkrun.com\">"
@@ -165,10 +209,12 @@ std::string Tail(Layout layout) {
       "      <tbody class=\"js-VolunteersTbody\">\n";
   for (int i = 0; i < 30; ++i) {
     tail += std::string("          <tr class=\"Volunteers-table-row\" data-name=\"") +
-            kNames[i % 6] + "\" data-club=\"\" data-role=\"Timekeeper,\">\n"
+            kNames[i % 6] +
+            "\" data-club=\"\" data-role=\"Timekeeper,\">\n"
             "            <td class=\"Volunteers-table-td Volunteers-table-td--name\">\n"
             "              <div class=\"compact\"><a href=\"/riverside/parkrunner/" +
-            std::to_string(5000 + i) + "\">" + kNames[i % 6] + "</a></div>\n"
+            std::to_string(5000 + i) + "\">" + kNames[i % 6] +
+            "</a></div>\n"
             "            </td>\n            <td>\n              <div class=\"compact\">\n"
             "                Timekeeper<br/>\n              </div>\n            </td>\n"
             "          </tr>\n";
@@ -219,8 +265,8 @@ void BM_AssembleReportData(benchmark::State& state, Layout layout) {
 // no office suite on the path (the conversion is the suite's time, not ours).
 void BM_RunReportJob(benchmark::State& state, Layout layout) {
   const int finishers = static_cast<int>(state.range(0));
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("quorvel-bench-job-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("quorvel-bench-job-" + std::to_string(::getpid()));
   const auto page_path = folder / "latestresults.html";
   const auto output = folder / "out";
   std::filesystem::create_directories(output);

@@ -2,8 +2,7 @@
 
 namespace quorvel {
 
-TApplication::TApplication(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+TApplication::TApplication(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   if (arguments_.empty()) {
     arguments_.push_back(title_);
   }

@@ -32,8 +32,7 @@ bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::
 bool ParseGenderCell(std::string_view cell, std::string& gender);
 
 // "27:05", or "1:02:33" when `hours` is not empty; the texts go in unchanged.
-std::string FormatTime(std::string_view hours, std::string_view minutes,
-                       std::string_view seconds);
+std::string FormatTime(std::string_view hours, std::string_view minutes, std::string_view seconds);
 
 // The time text of whole numbers: hours without padding and only when above
 // 0, minutes and seconds with two digits.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "util/strings.h"
 #include "util/text_encoding.h"
 #include "util/text_lines.h"
 #include "util/web_archive.h"
-#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -106,7 +106,8 @@ std::string_view KindOfBinaryFile(std::string_view bytes) {
 }
 
 bool IsWebAddress(std::string_view text) {
-  return StartsWithIgnoringAsciiCase(text, "http://") || StartsWithIgnoringAsciiCase(text, "https://");
+  return StartsWithIgnoringAsciiCase(text, "http://") ||
+         StartsWithIgnoringAsciiCase(text, "https://");
 }
 
 bool HasTableRow(std::string_view page) {

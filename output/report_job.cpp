@@ -14,8 +14,8 @@
 
 #include "extract/regex_engine.h"
 #include "extract/saved_page.h"
-#include "report/assemble.h"
 #include "output/templates.h"
+#include "report/assemble.h"
 #include "report/context.h"
 #include "util/new_file.h"
 

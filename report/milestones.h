@@ -10,7 +10,6 @@ namespace quorvel {
 
 // Records the finisher under "milestones" when `run_count` is a milestone;
 // returns false, changing nothing, when it is not.
-bool AddMilestone(Context& context, std::string_view name, std::string_view run_count,
-                  bool junior);
+bool AddMilestone(Context& context, std::string_view name, std::string_view run_count, bool junior);
 
 }  // namespace quorvel

@@ -1,11 +1,10 @@
 #include "ui/button_faces.h"
+
 #include "util/strings.h"
 
 namespace quorvel {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FindButtonFace(const TextLines& faces, std::string_view key) {
   for (const std::string& line : faces) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "util/text_lines.h"
 #include "util/strings.h"
+#include "util/text_lines.h"
 
 namespace quorvel {
 namespace {

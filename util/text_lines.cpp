@@ -152,8 +152,7 @@ bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::stri
   return true;
 }
 
-bool ReadTextFileText(const std::filesystem::path& path, std::string& text,
-                      std::string& message) {
+bool ReadTextFileText(const std::filesystem::path& path, std::string& text, std::string& message) {
   text.clear();
   std::string bytes;
   if (!ReadFileBytes(path, bytes, message)) {

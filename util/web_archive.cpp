@@ -1,9 +1,10 @@
 #include "util/web_archive.h"
-#include "util/strings.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {

@@ -19,8 +19,7 @@ TEST(ExtractEventDetails, StoresTheDetailsInOrder) {
   const std::string page =
       "<meta name=\"geo.placename\" content=\"Lake Park, Riverside\">\n"
       "<link rel='shortlink' href='https://www.parkrun.org.uk/lakeriverside/?p=1' />\n" +
-      std::string(kHeading) +
-      "<a href=\"mailto:lakeriverside@parkrun.com?subject=Hi\">mail</a>\n";
+      std::string(kHeading) + "<a href=\"mailto:lakeriverside@parkrun.com?subject=Hi\">mail</a>\n";
   Context context = Context::object();
   std::string message = "untouched";
   ASSERT_TRUE(Extract(page, context, message));
@@ -59,8 +58,8 @@ TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
     std::string event_name, date, number;
   } cases[] = {
       {"markers in capitals",
-       "<H1>Riverside parkrun</H1><SPAN CLASS=\"format-date\">1/2/25</SPAN><SPAN>#7</SPAN>",
-       true, "Riverside parkrun", "1/2/25", "7"},
+       "<H1>Riverside parkrun</H1><SPAN CLASS=\"format-date\">1/2/25</SPAN><SPAN>#7</SPAN>", true,
+       "Riverside parkrun", "1/2/25", "7"},
       {"the later of two headings",
        "<h1>Old parkrun</h1><span class=\"format-date\">a</span><span>#1</span>"
        "<h1>New parkrun</h1><span class=\"format-date\">b</span><span>#2</span>",
@@ -76,13 +75,13 @@ TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
        "<span>#1</span>",
        false, "", "", ""},
       {"spaces around the name stay",
-       "<h1>\n  Riverside parkrun\n</h1><span class=\"format-date\">a</span><span>#1</span>",
-       true, "\n  Riverside parkrun\n", "a", "1"},
+       "<h1>\n  Riverside parkrun\n</h1><span class=\"format-date\">a</span><span>#1</span>", true,
+       "\n  Riverside parkrun\n", "a", "1"},
       {"character references stay",
-       "<h1>St Anne&#039;s parkrun</h1><span class=\"format-date\">a</span><span>#1</span>",
-       true, "St Anne&#039;s parkrun", "a", "1"},
-      {"no number", "<h1>Riverside parkrun</h1><span class=\"format-date\">a</span>", false, "",
-       "", ""},
+       "<h1>St Anne&#039;s parkrun</h1><span class=\"format-date\">a</span><span>#1</span>", true,
+       "St Anne&#039;s parkrun", "a", "1"},
+      {"no number", "<h1>Riverside parkrun</h1><span class=\"format-date\">a</span>", false, "", "",
+       ""},
       {"empty page", "", false, "", "", ""},
   };
   for (const auto& c : cases) {
@@ -123,9 +122,9 @@ TEST(ExtractEventDetails, ShortNames) {
   for (const auto& c : cases) {
     Context context = Context::object();
     std::string message;
-    ASSERT_TRUE(Extract("<h1>" + c.event_name +
-                            "</h1><span class=\"format-date\">a</span><span>#1</span>",
-                        context, message))
+    ASSERT_TRUE(
+        Extract("<h1>" + c.event_name + "</h1><span class=\"format-date\">a</span><span>#1</span>",
+                context, message))
         << c.event_name;
     EXPECT_EQ(context["event_short_name"], c.short_name) << c.event_name;
   }
@@ -143,11 +142,18 @@ TEST(ExtractEventDetails, PlaceNameLinksAndEmail) {
       {"place name up to a comma; the first element wins",
        "<meta name=\"geo.placename\" content=\"Lake Park, Town\">"
        "<meta name=\"geo.placename\" content=\"Other\">",
-       "Lake Park", {{"ready?", false}}, nullptr},
-      {"place name up to a double quote", "<meta name=\"geo.placename\" content=\"Lake\">",
-       "Lake", {{"ready?", false}}, nullptr},
+       "Lake Park",
+       {{"ready?", false}},
+       nullptr},
+      {"place name up to a double quote",
+       "<meta name=\"geo.placename\" content=\"Lake\">",
+       "Lake",
+       {{"ready?", false}},
+       nullptr},
       {"place-name element in capitals does not count",
-       "<META NAME=\"geo.placename\" content=\"Lake\">", "parkrun", {{"ready?", false}},
+       "<META NAME=\"geo.placename\" content=\"Lake\">",
+       "parkrun",
+       {{"ready?", false}},
        nullptr},
       {"the last short link; no query",
        "<link rel='shortlink' href='http://a.org/old/?p=1' />"
@@ -156,13 +162,20 @@ TEST(ExtractEventDetails, PlaceNameLinksAndEmail) {
        {{"home", "https://b.org/new/"}},
        nullptr},
       {"a short link with a query, double quotes",
-       "<link rel=\"shortlink\" href=\"https://b.org/new/?p=1\">", "parkrun",
-       {{"home", "https://b.org/new/"}}, nullptr},
+       "<link rel=\"shortlink\" href=\"https://b.org/new/?p=1\">",
+       "parkrun",
+       {{"home", "https://b.org/new/"}},
+       nullptr},
       {"the last mailto address with its query",
        "<a href=\"mailto:one@x.org\"></a><a href=\"mailto:two@x.org?subject=A%20B\"></a>",
-       "parkrun", {{"ready?", false}}, "two@x.org?subject=A%20B"},
-      {"a mailto address in single quotes", "<a href='mailto:one@x.org'>one@x.org</a>",
-       "parkrun", {{"ready?", false}}, "one@x.org"},
+       "parkrun",
+       {{"ready?", false}},
+       "two@x.org?subject=A%20B"},
+      {"a mailto address in single quotes",
+       "<a href='mailto:one@x.org'>one@x.org</a>",
+       "parkrun",
+       {{"ready?", false}},
+       "one@x.org"},
   };
   for (const auto& c : cases) {
     Context context = Context::object();

@@ -105,11 +105,8 @@ TEST(RegexEngine, MatchStartTellsWhereTheMatchBegan) {
     const char* subject;
     std::size_t start;
   } cases[] = {
-      {"(?:b)(c)?", "abc", 1},
-      {"(b)(c)", "abcbc", 1},
-      {"(?i)(</?table)", "<td></TABLE>", 4},
-      {".*(b)", "abab", 0},
-      {"x(.+?)y", "axby", 1},
+      {"(?:b)(c)?", "abc", 1}, {"(b)(c)", "abcbc", 1}, {"(?i)(</?table)", "<td></TABLE>", 4},
+      {".*(b)", "abab", 0},    {"x(.+?)y", "axby", 1},
   };
   for (const Case& c : cases) {
     RegexEngine engine;

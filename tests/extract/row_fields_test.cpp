@@ -109,8 +109,8 @@ TEST(ParseAgeCell, TakesThePageLanguagesWordsLiterally) {
   };
   // English cases in between show that a change of words takes effect.
   const Case cases[] = {
-      {"alterskorrigierte Leistung", "SM30-3476.77% alterskorrigierte Leistung", true,
-       "SM30-34", "76.77%"},
+      {"alterskorrigierte Leistung", "SM30-3476.77% alterskorrigierte Leistung", true, "SM30-34",
+       "76.77%"},
       {"age grade", "SM30-3476.77% alterskorrigierte Leistung", false, "", ""},
       {"Wsp. wieku", "JM1051.20% Wsp. wieku", true, "JM10", "51.20%"},
       {"Wsp. wieku", "JM1051.20% WspX wieku", false, "", ""},
@@ -140,7 +140,9 @@ TEST(ParseGenderCell, TakesTheWordThatStartsTheCell) {
       // The 2026 layout: the word, then the place within the gender.
       {"\n                Male\n              \n1/33\n", true, "Male"},
       {"M\xC3\xA4nnlich 1/46", true, "M\xC3\xA4nnlich"},
-      {"\xE7\x94\xB7\xE6\x80\xA7" "12", true, "\xE7\x94\xB7\xE6\x80\xA7"},
+      {"\xE7\x94\xB7\xE6\x80\xA7"
+       "12",
+       true, "\xE7\x94\xB7\xE6\x80\xA7"},
       {" ", false, ""},
       {"", false, ""},
       {"29", false, ""},

@@ -7,7 +7,8 @@
 namespace quorvel {
 namespace {
 
-constexpr char kSentence[] = "<p>We are very grateful to the volunteers who made this event happen: ";
+constexpr char kSentence[] =
+    "<p>We are very grateful to the volunteers who made this event happen: ";
 
 TEST(ExtractVolunteers, NamesAfterTheThankYouSentence) {
   struct Case {
@@ -24,19 +25,23 @@ TEST(ExtractVolunteers, NamesAfterTheThankYouSentence) {
        "<p>THE VOLUNTEERS WHO MADE THIS EVENT HAPPEN: Bob</p>",
        {"Bob"}},
       {"the later of two sentences",
-       std::string(kSentence) + "Ann</p>" + kSentence + "Bob, Cy</p>", {"Bob", "Cy"}},
+       std::string(kSentence) + "Ann</p>" + kSentence + "Bob, Cy</p>",
+       {"Bob", "Cy"}},
       {"a comma before a letter does not split; a space before a comma stays",
-       std::string(kSentence) + "Smith,Ann , Bob</p>", {"Smith,Ann ", "Bob"}},
+       std::string(kSentence) + "Smith,Ann , Bob</p>",
+       {"Smith,Ann ", "Bob"}},
       {"names over several lines, each ending with a comma",
        std::string(kSentence) + "<a>Ann</a>,\n<a>Bob</a>,\n<a>Cy</a></p>",
        {"Ann", "Bob", "Cy"}},
       {"a tag between two words joins them",
-       std::string(kSentence) + "Ann <b>SMITH</b></p>", {"AnnSMITH"}},
+       std::string(kSentence) + "Ann <b>SMITH</b></p>",
+       {"AnnSMITH"}},
       {"character references stay",
        std::string(kSentence) + "<a>Sean O&#39;BRIEN</a>, <a>Zo&euml;</a></p>",
        {"Sean O&#39;BRIEN", "Zo&euml;"}},
       {"a closing paragraph right after the colon runs on to the next one",
-       std::string(kSentence) + "</p><p>Ann</p>", {"Ann"}},
+       std::string(kSentence) + "</p><p>Ann</p>",
+       {"Ann"}},
   };
   for (const auto& c : cases) {
     TextLines lines;
@@ -59,8 +64,7 @@ TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
        "    data-role=\"Timekeeper\"><td>x</td></tr></table>\n",
        {"Ann SMITH", "Sean O&#39;BRIEN"}},
       {"the rows win over the sentence",
-       std::string(kSentence) + "Bob</p>" +
-           "<tr class='Volunteers-table-row' data-name='Ann'>",
+       std::string(kSentence) + "Bob</p>" + "<tr class='Volunteers-table-row' data-name='Ann'>",
        {"Ann"}},
       {"the class among other classes, attributes in any order",
        "<tr data-name=\"Ann\" class=\"odd Volunteers-table-row js-Row\">"
@@ -91,12 +95,14 @@ TEST(ExtractVolunteers, SentenceInThePageLanguage) {
     std::string page;
     TextLines names;
   } cases[] = {
-      {"a sentence that ends with a full stop", swedish,
+      {"a sentence that ends with a full stop",
+       swedish,
        "<p class=\"paddedb\">Vi \xC3\xA4r mycket tacksamma f\xC3\xB6r alla volont\xC3\xA4rer som "
        "gjorde detta event m\xC3\xB6jligt. <a href=\"/p/1\">Ann SMITH</a>, "
        "<a href=\"/p/2\">Bob JONES</a></p>",
        {"Ann SMITH", "Bob JONES"}},
-      {"pattern characters in the sentence stand for themselves", parenthesised,
+      {"pattern characters in the sentence stand for themselves",
+       parenthesised,
        "<p>Thanks (all) volunteers: Ann, Bob</p><p>Thanks all volunteers: Cy</p>",
        {"Ann", "Bob"}},
   };
@@ -129,7 +135,8 @@ TEST(ExtractVolunteers, LinksUnderTheHeadingWhenTheSentenceIsNotKnown) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines))
+        << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }

@@ -90,8 +90,12 @@ std::string DecodeReferences(const std::string& text) {
   for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
     result.append(at, (*it)[0].first);
     const std::string name = (*it)[1];
-    unsigned long code = name == "amp" ? '&' : name == "lt" ? '<' : name == "gt" ? '>'
-                         : name == "quot" ? '"' : name == "apos" ? '\'' : name == "nbsp" ? 0xA0
+    unsigned long code = name == "amp"    ? '&'
+                         : name == "lt"   ? '<'
+                         : name == "gt"   ? '>'
+                         : name == "quot" ? '"'
+                         : name == "apos" ? '\''
+                         : name == "nbsp" ? 0xA0
                          : name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
                                           : std::stoul(name.substr(1));
     if (code < 0x80) {

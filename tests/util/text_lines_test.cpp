@@ -77,9 +77,19 @@ TEST(ReadTextFile, ReadsLinesAndReportsOpenErrors) {
 }
 
 TEST(NormaliseLineEnds, IsTheTextOfTheListCutFromIt) {
-  const std::string texts[] = {"",       "a",         "a\nb",     "a\nb\n", "a\n\n",
-                               "\n",     "\r",        "\r\n",     "a\r\nb\r", "a\r\n\rb\nc",
-                               "a\n\rb", "\r\r\n\n", std::string("x\0\ry", 4)};
+  const std::string texts[] = {"",
+                               "a",
+                               "a\nb",
+                               "a\nb\n",
+                               "a\n\n",
+                               "\n",
+                               "\r",
+                               "\r\n",
+                               "a\r\nb\r",
+                               "a\r\n\rb\nc",
+                               "a\n\rb",
+                               "\r\r\n\n",
+                               std::string("x\0\ry", 4)};
   for (const auto& text : texts) {
     TextLines lines;
     SetLinesFromText(lines, text);
