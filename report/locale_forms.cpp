@@ -231,6 +231,8 @@ std::string LongDate(chrono::year_month_day date, std::string_view locale) {
   if (U_FAILURE(status)) {
     return {};
   }
+  // Reading the host's time zone would load ICU's whole zone table.
+  icu::TimeZone::adoptDefault(icu::TimeZone::getGMT()->clone());
   std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateInstance(icu::DateFormat::kFull, icu_locale));
   if (!format) {
