@@ -8,6 +8,7 @@
 #                AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # make fuzz:     build the libFuzzer target with clang, run it FUZZ_SECONDS.
 # make format-check, make ci-setup: what .ci/run adds.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
