@@ -8,6 +8,7 @@
 #                AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # make fuzz:     build the libFuzzer target with clang, run it FUZZ_SECONDS.
 # make format-check, make ci-setup: what .ci/run adds.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
@@ -48,14 +49,11 @@ bench: build
 
 # PREFIX is not quoted, so that a "~" in it is the home folder.
 install: configure
-	@sh scripts/setup.sh package
-	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
 	@cmake --install $(BUILD_DIR) --strip --prefix $(PREFIX)
 
 package: configure
 	@sh scripts/setup.sh package
-	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/quorvel_*.deb

@@ -2,15 +2,13 @@
 # with QUORVEL_WERROR), AddressSanitizer and UndefinedBehaviorSanitizer
 # (QUORVEL_SANITIZE), and the fuzzing instrumentation (QUORVEL_FUZZ).
 # Included before the first target: the options reach every target below.
-# CI builds (the environment variable CI set at the first configure) treat
-# warnings as errors unless told otherwise.
+# Warnings are errors by default where the environment variable CI is set.
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
   set(quorvel_werror_default ON)
 else()
   set(quorvel_werror_default OFF)
 endif()
-option(QUORVEL_WERROR "Treat compiler warnings as errors (development and CI builds)"
-       ${quorvel_werror_default})
+option(QUORVEL_WERROR "Treat compiler warnings as errors" ${quorvel_werror_default})
 option(QUORVEL_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUORVEL_FUZZ "Build the libFuzzer target fuzz/assemble_fuzzer (clang only)" OFF)
 

@@ -31,7 +31,7 @@ if(QUORVEL_MAN_PAGE)
     add_dependencies(quorvel_installed_files quorvel_man)
     install(FILES ${quorvel_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   else()
-    message(STATUS "help2man not found: no man page (scripts/setup.sh package installs it)")
+    message(STATUS "help2man not found: no man page (scripts/setup.sh installs it)")
   endif()
 endif()
 

@@ -1,19 +1,20 @@
 #!/bin/sh
 # Installs the Debian packages that quorvel needs, and only those that are
 # missing. Quiet when everything is present.
-#   scripts/setup.sh          building, running and testing (make run, make test)
-#   scripts/setup.sh package  and the man page and the package (make install, make package)
+#   scripts/setup.sh          building, running, testing and installing (make run,
+#                             make test, make install)
+#   scripts/setup.sh package  and building the Debian package (make package)
 #   scripts/setup.sh ci       and every tool .ci/run uses: clang with libFuzzer,
 #                             clang-format, lintian, man
 set -eu
 
-packages="g++ make cmake pkg-config ccache
+packages="g++ make cmake pkg-config ccache help2man
 libpcre2-dev nlohmann-json3-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
 libreoffice-writer-nogui poppler-utils"
 
-package_tools="help2man dpkg-dev file"
+package_tools="dpkg-dev file"
 ci_tools="clang libclang-rt-14-dev clang-format lintian man-db"
 
 case "${1:-}" in
