@@ -89,31 +89,29 @@ void NameWrongPage(std::string_view name, std::string_view page, const Context& 
   }
 }
 
+// Runs the stages on the decoded `page`; a page that is no results page at
+// all is named for what it is, under `name`.
+bool AssemblePage(std::string_view name, const std::string& page, Context& context,
+                  std::string& message) {
+  if (RunStages(page, context, message)) {
+    return true;
+  }
+  NameWrongPage(name, page, context, message);
+  return false;
+}
+
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message) {
   std::string page;
-  if (!ReadSavedPage(path, page, message)) {
-    return false;
-  }
-  if (RunStages(page, context, message)) {
-    return true;
-  }
-  NameWrongPage(path.string(), page, context, message);
-  return false;
+  return ReadSavedPage(path, page, message) && AssemblePage(path.string(), page, context, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
   std::string page;
   std::ostream no_warnings(nullptr);
-  if (!SavedPageText(std::string(text), kTextName, page, message, no_warnings)) {
-    return false;
-  }
-  if (RunStages(page, context, message)) {
-    return true;
-  }
-  NameWrongPage(kTextName, page, context, message);
-  return false;
+  return SavedPageText(std::string(text), kTextName, page, message, no_warnings) &&
+         AssemblePage(kTextName, page, context, message);
 }
 
 }  // namespace quorvel
