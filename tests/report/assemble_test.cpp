@@ -490,7 +490,7 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
       std::string category;
       std::string grade;
       if (cells.size() >= 4 &&
-          ParseAgeCell(cells[3], WordsOfLanguage(language).age_grade_words, category, grade) &&
+          ParseAgeCell(cells[3], LanguageOfCode(language).words.age_grade_words, category, grade) &&
           category.starts_with('J')) {
         ++juniors;
       }
@@ -602,9 +602,9 @@ std::string FirstFinishersOfContext(const Context& context) {
   return text;
 }
 
-// Every shared page: its language, its date as an ISO date (read by the
-// rules of ReadEventDate), and its first finishers as its own markup says.
-// A page whose event heading is missing has none of them.
+// Every shared page: its language (in the context and for the report), its date as an ISO date
+// (read by the rules of ReadEventDate), and its first finishers as its own markup says. A page
+// whose event heading is missing has none of them.
 TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
   if (testing::SharedDir().empty()) {
     GTEST_SKIP() << "no sample pages";
@@ -680,9 +680,11 @@ TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
   for (const auto& c : cases) {
     const auto path = testing::SharedDir() / c.page;
     Context context = Context::object();
+    PageLanguage language;
     std::string message;
-    AssembleReportData(path, context, message);
+    AssembleReportData(path, context, message, &language);
     EXPECT_EQ(context.value("language", ""), c.language) << c.page;
+    EXPECT_EQ(language.code, c.language) << c.page;
     EXPECT_EQ(context.value("date_iso", ""), c.date_iso) << c.page;
     EXPECT_EQ(context.contains("date_long"), context.contains("date_iso")) << c.page;
     if (std::string(c.language).empty()) {
