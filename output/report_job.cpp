@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "extract/regex_engine.h"
-#include "extract/saved_page.h"
+#include "extract/wrong_file.h"
 #include "output/templates.h"
 #include "report/assemble.h"
 #include "report/context.h"
@@ -174,24 +174,6 @@ bool FolderAcceptsNewFile(const std::string& folder) {
          file.Close(message);
 }
 
-// What a path that is no regular file names, for the message that says so;
-// empty for a kind without a word of its own.
-std::string_view KindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) {
-    return "a folder";
-  }
-  if (S_ISFIFO(mode)) {
-    return "a named pipe";
-  }
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  if (S_ISCHR(mode) || S_ISBLK(mode)) {
-    return "a device";
-  }
-  return {};
-}
-
 // Adds the files of `folder` to `files`, then those of each subfolder.
 void ListFilesRecursively(const fs::path& folder, TextLines& files) {
   std::error_code error;
@@ -233,15 +215,10 @@ bool ResolveInputFile(const std::string& input, std::string& resolved_input, std
   // Links are followed; nothing is opened, so a named pipe cannot hold the
   // job up.
   struct stat info {};
-  if (stat(input.c_str(), &info) != 0) {
-    message = IsWebAddress(input) ? WrongFileMessage(input, kIsWebAddress) : "Not found: " + input;
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    const std::string_view kind = KindOfFile(info.st_mode);
-    message = kind.empty()
-                  ? "Not found: " + input
-                  : "\"" + input + "\" is " + std::string(kind) + ", not a saved results page";
+  const bool found = stat(input.c_str(), &info) == 0;
+  if (!found || !S_ISREG(info.st_mode)) {
+    const std::string what = found ? WrongFileType(info.st_mode) : WrongPath(input);
+    message = what.empty() ? "Not found: " + input : WrongFileMessage(input, what);
     return false;
   }
   std::string physical;

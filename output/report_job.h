@@ -37,12 +37,11 @@ bool ResolveFiles(const std::string& input, const std::string& template_selector
                   std::string& resolved_output, std::string& message);
 
 // The physical path of an existing regular file (every link component
-// replaced by its target, at most 12 links). Otherwise "Not found: <input>"
-// (for a web address that names no file, the message for a wrong file that
-// says so: see extract/saved_page.h);
-// `"<input>" is a folder, not a saved results page` (or "a named pipe",
-// "a socket", "a device"), found without opening it; or
-// "Could not resolve file name: <input>".
+// replaced by its target, at most 12 links). Otherwise "Not found: <input>";
+// the message for a wrong file (extract/wrong_file.h) for a web address that
+// names no file and for a folder, a named pipe, a socket or a device, told
+// without opening it: `"<input>" is a folder, not a web page. Open your
+// event's ...`; or "Could not resolve file name: <input>".
 bool ResolveInputFile(const std::string& input, std::string& resolved_input, std::string& message);
 
 // "BUILTIN", an existing file, or every file of the templates folder

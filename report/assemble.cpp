@@ -5,6 +5,7 @@
 #include "extract/saved_page.h"
 #include "extract/tabulate.h"
 #include "extract/volunteers.h"
+#include "extract/wrong_file.h"
 #include "report/classify.h"
 #include "report/context.h"
 #include "report/locale_forms.h"
@@ -84,8 +85,9 @@ bool RunStages(const std::string& page, Context& context, PageLanguage* found_la
 // rather than what the page lacks.
 void NameWrongPage(std::string_view name, std::string_view page, const Context& context,
                    std::string& message) {
-  if (!context.contains("event_name") && !HasTableRow(page)) {
-    message = WrongFileMessage(name, kIsNoResultsPage);
+  if (const std::string what = WrongResultsPage(page, context.contains("event_name"));
+      !what.empty()) {
+    message = WrongFileMessage(name, what);
   }
 }
 

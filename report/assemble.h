@@ -13,7 +13,7 @@ namespace quorvel {
 // Reads the page at `path` (see ReadSavedPage) and runs the extraction stages
 // in order, each on a fresh copy of the page text, filling `context`. Stops
 // at the first stage that fails and returns false with its message: the open
-// error or that of a wrong file (extract/saved_page.h), "Failed to extract
+// error or that of a wrong file (extract/wrong_file.h), "Failed to extract
 // event details from file.", "No participant data extracted.", "Could not
 // extract volunteers data." or "Error processing volunteers data.". A page
 // with neither the event heading nor a table gets the message for a wrong

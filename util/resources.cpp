@@ -1,5 +1,7 @@
 #include "util/resources.h"
 
+#include "util/text_encoding.h"
+
 namespace quorvel {
 
 std::optional<std::string_view> FindResource(std::string_view name) {

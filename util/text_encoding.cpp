@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "util/strings.h"
-#include "util/text_lines.h"
 
 namespace quorvel {
 namespace {
@@ -153,6 +153,24 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
     AppendUtf8(out, 0xFFFD);
   }
   return out;
+}
+
+std::string DecodeText(std::string bytes) {
+  const std::string_view view = bytes;
+  if (view.starts_with("\xEF\xBB\xBF")) {
+    bytes.erase(0, 3);
+  } else if (view.starts_with("\xFF\xFE")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/false);
+  } else if (view.starts_with("\xFE\xFF")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
+  }
+  // A NUL is no character of a page: a browser drops it from the text, and
+  // one left between two table rows would stand before the next row's first
+  // cell and cost that row.
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+  }
+  return bytes;
 }
 
 Utf16Order Utf16OrderByNuls(std::string_view bytes) {

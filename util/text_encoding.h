@@ -1,5 +1,5 @@
-// Text encodings: a saved page's bytes in whatever charset it was written
-// in, turned into UTF-8.
+// Text encodings: the bytes of a text file or a saved page, in whatever
+// encoding they were written in, turned into UTF-8.
 #pragma once
 
 #include <iostream>
@@ -11,6 +11,13 @@ namespace quorvel {
 // UTF-16 (little- or big-endian, by `big_endian`) to UTF-8. Unpaired
 // surrogates and a dangling last byte become U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian);
+
+// Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
+// byte-order mark is recognised and dropped (UTF-16 is converted); without a
+// mark the bytes are taken as UTF-8, unchanged. Either way NUL characters
+// are dropped, as a browser drops them from a page's text. UTF-8 is decoded
+// in the string it came in, so that a large page is not copied.
+std::string DecodeText(std::string bytes);
 
 enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "util/file_descriptor.h"
 #include "util/text_encoding.h"
 
 namespace quorvel {
@@ -45,24 +46,6 @@ void SetLinesFromText(TextLines& lines, std::string_view text) {
   }
 }
 
-std::string DecodeText(std::string bytes) {
-  const std::string_view view = bytes;
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-  } else if (view.starts_with("\xFF\xFE")) {
-    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/false);
-  } else if (view.starts_with("\xFE\xFF")) {
-    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
-  }
-  // A NUL is no character of a page: a browser drops it from the text, and
-  // one left between two table rows would stand before the next row's first
-  // cell and cost that row.
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
-  }
-  return bytes;
-}
-
 std::string NormaliseLineEnds(std::string text) {
   if (text.find('\r') == std::string::npos) {
     if (!text.empty() && text.back() != '\n') {
@@ -90,15 +73,6 @@ std::string NormaliseLineEnds(std::string text) {
   return text;
 }
 
-namespace {
-
-struct DescriptorCloser {
-  int descriptor;
-  ~DescriptorCloser() { close(descriptor); }
-};
-
-}  // namespace
-
 // Only a regular file is read: a named pipe would wait for a writer and a
 // device may never end, so the file is opened without waiting and looked at
 // before anything is read.
@@ -108,13 +82,12 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     message = "Unable to open file \"" + path.string() + "\": " + std::string(reason);
     return false;
   };
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
+  const TFileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.IsOpen()) {
     return fail(std::strerror(errno));
   }
-  const DescriptorCloser closer{descriptor};
   struct stat info {};
-  if (fstat(descriptor, &info) != 0) {
+  if (fstat(file.Get(), &info) != 0) {
     return fail(std::strerror(errno));
   }
   if (S_ISDIR(info.st_mode)) {
@@ -130,7 +103,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
   while (true) {
     const std::size_t have = bytes.size();
     bytes.resize(have + step);
-    const ssize_t got = read(descriptor, bytes.data() + have, step);
+    const ssize_t got = read(file.Get(), bytes.data() + have, step);
     bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0 && errno != EINTR) {
       return fail(std::strerror(errno));

@@ -24,13 +24,6 @@ void SetLinesFromText(TextLines& lines, std::string_view text);
 // break gets one. The empty text stays empty.
 std::string NormaliseLineEnds(std::string text);
 
-// Turns the bytes of a text file into UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
-// byte-order mark is recognised and dropped (UTF-16 is converted); without a
-// mark the bytes are taken as UTF-8, unchanged. Either way NUL characters
-// are dropped, as a browser drops them from a page's text. UTF-8 is decoded in the string
-// it came in, so that a large page is not copied.
-std::string DecodeText(std::string bytes);
-
 // Reads the whole file at `path` into `bytes`, unchanged. When the file
 // cannot be opened or read, or is no regular file (a folder, a named pipe, a
 // device: it is never waited for), returns false with the message
@@ -38,7 +31,8 @@ std::string DecodeText(std::string bytes);
 [[nodiscard]] bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
                                  std::string& message);
 
-// Reads the file at `path` into `lines` as DecodeText and SetLinesFromText do.
+// Reads the file at `path` into `lines`: its bytes turned into UTF-8 by
+// DecodeText (util/text_encoding.h), then cut by SetLinesFromText.
 // When the file cannot be opened or read, or is no regular file (a folder, a
 // named pipe, a device: it is never waited for), returns false with the
 // message `Unable to open file "<path>": <reason>`; `lines` is then empty.

@@ -74,61 +74,6 @@ TEST(SavedPageText, ReadsPagesInEveryForm) {
   }
 }
 
-TEST(KindOfBinaryFile, TellsFilesByTheirFirstBytes) {
-  const struct {
-    std::string bytes;
-    std::string kind;
-  } cases[] = {
-      {"GIF89a\x01\0", "a GIF image"},
-      {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), "a WebP image"},
-      {std::string("RIFF\0\0\0\0WAVEfmt ", 16), "a sound or video file"},
-      {std::string("\0\0\0\x18"
-                   "ftypheic",
-                   12),
-       "a HEIC image"},
-      {std::string("\0\0\0\x18"
-                   "ftypisom",
-                   12),
-       "a video"},
-      {std::string("BZh91AY&SY", 10), "a bzip2 archive"},
-      {"BZh is how it starts", ""},
-      {std::string(257, ' ') + "ustar", "a tar archive"},
-      {"\x7F"
-       "ELF\x02\x01",
-       "a program"},
-      {"<!DOCTYPE html>", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(KindOfBinaryFile(c.bytes), c.kind) << c.bytes;
-  }
-}
-
-TEST(IsWebAddress, TakesHttpAndHttpsInAnyCase) {
-  EXPECT_TRUE(IsWebAddress("https://www.parkrun.org.uk/riverside/results/"));
-  EXPECT_TRUE(IsWebAddress("HTTP://example.org"));
-  EXPECT_FALSE(IsWebAddress("ftp://example.org"));
-  EXPECT_FALSE(IsWebAddress("results/https://x"));
-  EXPECT_FALSE(IsWebAddress("https:"));
-}
-
-TEST(HasTableRow, FindsARowTagInAnyCase) {
-  const struct {
-    const char* page;
-    bool row;
-  } cases[] = {
-      {"<table><tr><td>1</td></tr></table>", true},
-      {"<TABLE>\n<TR class=\"Results-table-row\">", true},
-      {"<tr\n>", true},
-      {"<track src=x><trim>", false},
-      {"<p>no table</p>", false},
-      {"<tr", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HasTableRow(c.page), c.row) << c.page;
-  }
-}
-
 TEST(ReadSavedPage, NamesTheFileByItsPath) {
   testing::ScopedTempDir dir;
   const auto empty = dir.Write("empty.html", "");

@@ -15,6 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What every message for a file that is no results page ends with.
+constexpr char kAdvice[] =
+    " Open your event's latest results page in the browser and save it as \"Web page, HTML "
+    "only\".";
+
 // Runs the test in another working folder, then returns to the old one.
 class ScopedWorkingFolder {
  public:
@@ -71,12 +76,13 @@ TEST(ResolveInputFile, TakesThePhysicalPathOfARegularFile) {
        "Could not resolve file name: " + root + "/chain12"},
       // Each kind is told without opening it: a named pipe must not wait.
       {"folder", root + "/pages", "",
-       "\"" + root + "/pages\" is a folder, not a saved results page"},
+       "\"" + root + "/pages\" is a folder, not a web page." + kAdvice},
       {"named pipe", root + "/pipe.html", "",
-       "\"" + root + "/pipe.html\" is a named pipe, not a saved results page"},
+       "\"" + root + "/pipe.html\" is a named pipe, not a web page." + kAdvice},
       {"link to a named pipe", root + "/link-to-pipe.html", "",
-       "\"" + root + "/link-to-pipe.html\" is a named pipe, not a saved results page"},
-      {"device", "/dev/null", "", "\"/dev/null\" is a device, not a saved results page"},
+       "\"" + root + "/link-to-pipe.html\" is a named pipe, not a web page." + kAdvice},
+      {"device", "/dev/null", "",
+       std::string("\"/dev/null\" is a device, not a web page.") + kAdvice},
       {"missing", root + "/nothing.html", "", "Not found: " + root + "/nothing.html"},
       {"dangling link", root + "/dangling.html", "", "Not found: " + root + "/dangling.html"},
       {"empty", "", "", "Not found: "},
@@ -382,7 +388,7 @@ TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {
     std::string message;
   } cases[] = {
       {"input", root_ + "/pages", "", "",
-       "\"" + root_ + "/pages\" is a folder, not a saved results page"},
+       "\"" + root_ + "/pages\" is a folder, not a web page." + kAdvice},
       {"output", page_, "", root_ + "/none/r.html",
        "Output folder does not exist: " + root_ + "/none"},
       {"page", empty_page, "", "",

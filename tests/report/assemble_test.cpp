@@ -15,8 +15,8 @@
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
 #include "extract/row_fields.h"
-#include "extract/saved_page.h"
 #include "extract/tabulate.h"
+#include "extract/wrong_file.h"
 #include "test_support.h"
 
 namespace quorvel {

@@ -13,6 +13,28 @@ namespace {
 constexpr char kWarning[] = "Warning: unknown character set \"";
 constexpr char kWarningEnd[] = "\"; the page is read as UTF-8.\n";
 
+TEST(DecodeText, DropsByteOrderMarksAndConvertsUtf16) {
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBFhi"), "hi");
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFEh\0\xE9\0", 6)), "h\xC3\xA9");
+  EXPECT_EQ(DecodeText(std::string("\xFE\xFF\0h\x20\x19", 6)), "h\xE2\x80\x99");
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x00\xD8h", 5)), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(DecodeText("plain \xE9 bytes"), "plain \xE9 bytes");
+}
+
+TEST(DecodeText, DropsNulCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("</tr>\0<tr>", 10), "</tr><tr>"},
+      {std::string("\0\0a\0", 4), "a"},
+      {std::string("\xEF\xBB\xBF\0x", 5), "x"},
+      {std::string("\xFF\xFEh\0\0\0i\0", 8), "hi"},
+      {std::string("\0", 1), ""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(DecodeText(bytes), text) << bytes.size();
+  }
+}
+
 TEST(Utf16OrderByNuls, TellsUtf16MarkupFromOtherText) {
   const std::string markup = "<p class=\"name\">\xC5\x81ukasz \xE4\xB8\xAD\xE6\x96\x87</p>\n";
   const struct {

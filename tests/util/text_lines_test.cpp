@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "test_support.h"
 
 namespace quorvel {
@@ -35,28 +38,6 @@ TEST(LinesText, EndsEveryLineWithLf) {
   EXPECT_EQ(LinesText({}), "");
   EXPECT_EQ(LinesText({""}), "\n");
   EXPECT_EQ(LinesText({"a", "b"}), "a\nb\n");
-}
-
-TEST(DecodeText, DropsByteOrderMarksAndConvertsUtf16) {
-  EXPECT_EQ(DecodeText("\xEF\xBB\xBFhi"), "hi");
-  EXPECT_EQ(DecodeText(std::string("\xFF\xFEh\0\xE9\0", 6)), "h\xC3\xA9");
-  EXPECT_EQ(DecodeText(std::string("\xFE\xFF\0h\x20\x19", 6)), "h\xE2\x80\x99");
-  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
-  EXPECT_EQ(DecodeText(std::string("\xFF\xFE\x00\xD8h", 5)), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(DecodeText("plain \xE9 bytes"), "plain \xE9 bytes");
-}
-
-TEST(DecodeText, DropsNulCharacters) {
-  const std::pair<std::string, std::string> cases[] = {
-      {std::string("</tr>\0<tr>", 10), "</tr><tr>"},
-      {std::string("\0\0a\0", 4), "a"},
-      {std::string("\xEF\xBB\xBF\0x", 5), "x"},
-      {std::string("\xFF\xFEh\0\0\0i\0", 8), "hi"},
-      {std::string("\0", 1), ""},
-  };
-  for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(DecodeText(bytes), text) << bytes.size();
-  }
 }
 
 TEST(ReadTextFile, ReadsLinesAndReportsOpenErrors) {
@@ -131,6 +112,24 @@ TEST(ReadTextFile, ReadsNothingButRegularFiles) {
     EXPECT_FALSE(ReadTextFile(path, lines, message)) << path;
     EXPECT_EQ(message, "Unable to open file \"" + path + "\": " + reason);
     EXPECT_TRUE(lines.empty()) << path;
+  }
+}
+
+// The descriptors open in this process.
+std::size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(ReadFileBytes, ClosesTheFileItReadsOrRefuses) {
+  testing::ScopedTempDir dir;
+  const auto file = dir.Write("page.html", "<p>a</p>");
+  const std::size_t before = OpenDescriptors();
+  for (const std::string& path : {file.string(), dir.path().string(), std::string("/dev/null")}) {
+    std::string bytes;
+    std::string message;
+    EXPECT_EQ(ReadFileBytes(path, bytes, message), path == file.string()) << path;
+    EXPECT_EQ(OpenDescriptors(), before) << path;
   }
 }
 
