@@ -6,17 +6,17 @@
 #                             make test, make install)
 #   scripts/setup.sh package  and building the Debian package (make package)
 #   scripts/setup.sh ci       and every tool .ci/run uses: clang with libFuzzer,
-#                             clang-format, lintian, man
+#                             clang-format, lintian
 set -eu
 
-packages="g++ make cmake pkg-config ccache help2man
+packages="g++ make cmake pkg-config ccache man-db
 libpcre2-dev nlohmann-json3-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
 poppler-utils"
 
 package_tools="dpkg-dev file"
-ci_tools="clang libclang-rt-14-dev clang-format lintian man-db"
+ci_tools="clang libclang-rt-14-dev clang-format lintian"
 
 case "${1:-}" in
   "") ;;
