@@ -41,8 +41,11 @@ run: program
 	@mkdir -p out
 	./$(BUILD_DIR)/quorvel -o out/ examples/latestresults.html
 
+# ctest's own status is make's; after it, one line on what was skipped and why.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && rm -f ctest-results.xml && status=0 && \
+		{ ctest --output-on-failure -j $(JOBS) --output-junit ctest-results.xml || status=$$?; } && \
+		sh "$(CURDIR)/scripts/skipped-tests.sh" ctest-results.xml; exit $$status
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/quorvel_bench_*; do [ -x "$$b" ] && "$$b"; done

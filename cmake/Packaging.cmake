@@ -1,6 +1,6 @@
-# What installation adds to the program and its dialog: the man page (made
-# from --help by help2man), the copyright and changelog files, and the Debian
-# package built by `make package` (CPack's DEB generator).
+# What installation adds to the program and its dialog: the man page, the
+# copyright and changelog files, and the Debian package built by
+# `make package` (CPack's DEB generator).
 
 set(quorvel_summary "draft a parkrun event report from a saved results page")
 set(quorvel_maintainer "quorvel developers <${QUORVEL_CONTACT_EMAIL}>")
@@ -14,25 +14,19 @@ if(QUORVEL_DIALOG)
 endif()
 
 if(QUORVEL_MAN_PAGE)
-  find_program(QUORVEL_HELP2MAN help2man)
-  if(QUORVEL_HELP2MAN)
-    set(quorvel_man ${CMAKE_CURRENT_BINARY_DIR}/quorvel.1)
-    add_custom_command(
-      OUTPUT ${quorvel_man}.gz
-      COMMAND ${QUORVEL_HELP2MAN} --locale=C.UTF-8 --no-info
-              "--name=${quorvel_summary}" --version-string=${PROJECT_VERSION}
-              --include=${CMAKE_CURRENT_SOURCE_DIR}/packaging/quorvel.h2m
-              --output=${quorvel_man} $<TARGET_FILE:quorvel>
-      COMMAND gzip -9nf ${quorvel_man}
-      DEPENDS quorvel ${CMAKE_CURRENT_SOURCE_DIR}/packaging/quorvel.h2m
-      COMMENT "Making the man page quorvel.1 with help2man"
-      VERBATIM)
-    add_custom_target(quorvel_man ALL DEPENDS ${quorvel_man}.gz)
-    add_dependencies(quorvel_installed_files quorvel_man)
-    install(FILES ${quorvel_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    message(STATUS "help2man not found: no man page (scripts/setup.sh installs it)")
-  endif()
+  # Written by hand (packaging/quorvel.1.in); the version is its date.
+  set(quorvel_man ${CMAKE_CURRENT_BINARY_DIR}/quorvel.1)
+  string(REPLACE "." "-" QUORVEL_DATE ${PROJECT_VERSION})
+  configure_file(packaging/quorvel.1.in ${quorvel_man} @ONLY)
+  add_custom_command(
+    OUTPUT ${quorvel_man}.gz
+    COMMAND gzip -9nkf ${quorvel_man}
+    DEPENDS ${quorvel_man}
+    COMMENT "Compressing the man page quorvel.1"
+    VERBATIM)
+  add_custom_target(quorvel_man ALL DEPENDS ${quorvel_man}.gz)
+  add_dependencies(quorvel_installed_files quorvel_man)
+  install(FILES ${quorvel_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # Debian's names: copyright as it is, the changelog compressed.
@@ -73,7 +67,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libreoffice-writer)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer | libreoffice-writer-nogui")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

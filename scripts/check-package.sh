@@ -33,6 +33,10 @@ echo "package: $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 dpkg-deb --contents "$deb"
 
+echo "-- it recommends either LibreOffice Writer, the desktop's or the one without"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "libreoffice-writer | libreoffice-writer-nogui" ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+
 echo "-- lintian (errors fail; warnings are listed)"
 lintian --fail-on error --display-info "$deb"
 

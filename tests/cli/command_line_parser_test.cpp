@@ -266,7 +266,7 @@ TEST(HelpTexts, HaveTheirLengthsAndHeadings) {
   };
   const Case cases[] = {
       {"HELP-TEXT",
-       105,
+       107,
        {"Generate a draft event report based on a parkrun’s results page", "WHAT DOES IT DO?",
         "NO SUPPORT", "HOW DOES IT WORK?", "THE DIALOG WINDOW", "LIMITATIONS"}},
       {"HELP-TEXT-TEMPLATES",
