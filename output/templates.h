@@ -1,7 +1,7 @@
 // Loading the job's templates and rendering each into a written draft.
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -18,7 +18,7 @@ namespace quorvel {
 // "language" (see BuiltInTemplateName); without it, the English
 // REPORT-TEMPLATE.
 bool LoadTemplate(std::string_view entry, const Context& context, TextLines& lines,
-                  std::string& message, std::ostream& out = std::cout);
+                  std::string& message, std::ostream& out);
 
 // The resource of the built-in template in `language` (a lower-case code such
 // as "de"): "REPORT-TEMPLATE-DE" when the program holds it, else the English
@@ -30,9 +30,11 @@ std::string BuiltInTemplateName(std::string_view language);
 // each followed by LF; otherwise the first failure's message ("Template " and
 // the renderer's error, or WriteReport's message). The built-in template is
 // the one of the context's "language". Each written draft's outcome is added
-// to `outcomes` when given.
+// to `outcomes` when given; progress goes to `out`, a draft's missing .docx to
+// `err`. A signal during a conversion ends the rendering at once: false, with
+// WriteReport's message and the interrupted draft's outcome added last.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, std::string& message, std::ostream& out = std::cout,
-                     std::vector<DraftOutcome>* outcomes = nullptr);
+                     const Context& context, std::string& message, std::ostream& out,
+                     std::ostream& err, std::vector<DraftOutcome>* outcomes = nullptr);
 
 }  // namespace quorvel

@@ -102,9 +102,11 @@ bool AssemblePage(std::string_view name, const std::string& page, Context& conte
 
 }  // namespace
 
-bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message) {
+bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
+                        std::ostream& warnings) {
   std::string page;
-  return ReadSavedPage(path, page, message) && AssemblePage(path.string(), page, context, message);
+  return ReadSavedPage(path, page, message, warnings) &&
+         AssemblePage(path.string(), page, context, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ namespace quorvel {
 // DetectPageLanguage), whose code goes to "language" once the event details
 // are found, together with "date_iso" and "date_long" when the date can be
 // read (see ReadEventDate). A search over its limit throws PatternTooComplex
-// (extract/regex_engine.h) and leaves `context` part-filled.
-bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message);
+// (extract/regex_engine.h) and leaves `context` part-filled. Warnings of
+// reading the page go to `warnings`.
+bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
+                        std::ostream& warnings);
 
 // The same on the bytes of a page already read, taken as the file's content
 // would be (see SavedPageText), named "page" in the messages for a wrong
