@@ -24,34 +24,33 @@ std::string Describe(const Strings& arguments) {
   for (const auto& argument : arguments) {
     text += "[" + argument + "]";
   }
-
-  // What one RunCommandLine over `arguments` (the program not included) leaves.
-  struct Outcome {
-    std::string output;
-    std::string errors;
-    bool ok = false;
-    bool terminated = false;
-    std::string input, template_selector, output_path;
-  };
-
-  Outcome RunArguments(const Strings& arguments) {
-    Strings all{"quorvel"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    TApplication application(all);
-    std::ostringstream out, err;
-    Outcome run;
-    int interrupted_by = -1;
-    run.ok = RunCommandLine(application, out, err, &interrupted_by);
-    EXPECT_EQ(interrupted_by, 0) << Describe(arguments);
-    run.output = out.str();
-    run.errors = err.str();
-    run.terminated = application.Terminated();
-    GetCommandLineValues(run.input, run.template_selector, run.output_path);
-    CommandLine.reset();  // it refers to `application`
-    return run;
-  }
-
   return text;
+}
+
+// What one RunCommandLine over `arguments` (the program not included) leaves.
+struct Outcome {
+  std::string output;
+  std::string errors;
+  bool ok = false;
+  bool terminated = false;
+  std::string input, template_selector, output_path;
+};
+
+Outcome RunArguments(const Strings& arguments) {
+  Strings all{"quorvel"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  TApplication application(all);
+  std::ostringstream out, err;
+  Outcome run;
+  int interrupted_by = -1;
+  run.ok = RunCommandLine(application, out, err, &interrupted_by);
+  EXPECT_EQ(interrupted_by, 0) << Describe(arguments);
+  run.output = out.str();
+  run.errors = err.str();
+  run.terminated = application.Terminated();
+  GetCommandLineValues(run.input, run.template_selector, run.output_path);
+  CommandLine.reset();  // it refers to `application`
+  return run;
 }
 
 std::string Resource(const char* name) {
@@ -180,7 +179,9 @@ TEST(RunCommandLine, BatchJobWarningsGoToTheErrorStream) {
           .string();
   const Outcome run = RunArguments({page});
   EXPECT_TRUE(run.ok) << run.output;
-  EXPECT_EQ(run.output, "Using built-in template\nDONE--OUTPUT TO:\n" + page + "\n\n");
+  // The draft's name passes over the page's own.
+  const std::string draft = (dir.path() / "page_00001.html").string();
+  EXPECT_EQ(run.output, "Using built-in template\nDONE--OUTPUT TO:\n" + draft + "\n\n");
   EXPECT_EQ(run.errors,
             "Warning: unknown character set \"x-unknown\"; the page is read as UTF-8.\n");
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_dialog_unit.h"
-#include "output/converter.h"
+#include "output/run_program.h"
 #include "test_support.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
