@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "extract/page_language.h"
 #include "output/report_job.h"
+#include "output/templates.h"
 #include "util/handy.h"
 #include "util/new_file.h"
 #include "util/resources.h"
@@ -24,7 +26,8 @@ std::string InputPath;
 std::string TemplateSelector;
 std::string OutputPath;
 
-constexpr char kExportName[] = "quorvel-template.html";
+// The name the built-in template is exported under: "quorvel-template.html".
+std::string ExportName() { return std::string(kApplicationTitle) + "-template.html"; }
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
@@ -51,10 +54,8 @@ bool RunCommandLine(TApplication& application, std::ostream& out, std::ostream& 
     application.Terminate();
   }
   if (CommandLine->HasOption("export-template")) {
-    // Only a failed write is an error; a program without a built-in template
-    // exports nothing, silently.
-    const bool exported = !ExportBuiltInTemplate(out).empty();
-    ok = exported || !FindResource("REPORT-TEMPLATE").has_value();
+    // Only a failed write is an error.
+    ok = !ExportBuiltInTemplate(out).empty();
     application.Terminate();
   }
   if (application.Terminated()) {
@@ -68,8 +69,8 @@ bool RunCommandLine(TApplication& application, std::ostream& out, std::ostream& 
   }
   if (CommandLine->GetOptionValue("template", TemplateSelector)) {
     const std::string word = AsciiUpper(TemplateSelector);
-    if (word == "BUILTIN" || word == "DEFAULT") {
-      TemplateSelector = "BUILTIN";
+    if (word == kBuiltInTemplate || word == "DEFAULT") {
+      TemplateSelector = kBuiltInTemplate;
     }
   }
   CommandLine->GetOptionValue("output", OutputPath);
@@ -122,15 +123,12 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
   if (!std::filesystem::is_directory(desktop, error)) {
     folder = std::filesystem::current_path(error).string();
   }
-  TextLines lines;
-  if (!LoadResourceLines("REPORT-TEMPLATE", lines)) {
-    return "";
-  }
+  const TextLines lines = BuiltInTemplateLines(LanguageOfCode("en"));
   // Named as UniqueFileName names it, and created as a new file: never over
   // an earlier, perhaps edited, copy, nor through a link at its name.
   std::string target;
   std::string message;
-  if (!WriteNewTextFile(folder + "/" + kExportName, lines, target, message)) {
+  if (!WriteNewTextFile(folder + "/" + ExportName(), lines, target, message)) {
     out << "** ERROR: " << message << '\n';
     return "";
   }

@@ -40,11 +40,11 @@ void GetCommandLineValues(std::string& input, std::string& template_selector, st
 // given (false before RunCommandLine).
 TDialogStart DialogStartValues();
 
-// Writes the built-in template as "quorvel-template.html" on $HOME/Desktop or
-// in the current folder under a name that overwrites nothing, prints
-// "Template exported to: <path>" and returns the path. Returns "" when the
-// program has no built-in template (printing nothing) or when the file cannot
-// be written (printing "** ERROR: " and the reason).
+// Writes the English built-in template as "quorvel-template.html" on
+// $HOME/Desktop or in the current folder under a name that overwrites
+// nothing, prints "Template exported to: <path>" and returns the path.
+// Returns "" when the file cannot be written (printing "** ERROR: " and the
+// reason).
 std::string ExportBuiltInTemplate(std::ostream& out);
 
 // One line on why the dialog cannot open, with the way to run without it:

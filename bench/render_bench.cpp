@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "extract/page_language.h"
 #include "output/mustache.h"
+#include "output/templates.h"
 #include "report/context.h"
 #include "report/milestones.h"
-#include "util/resources.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -84,11 +85,7 @@ Context LargeEventContext() {
 }
 
 void BM_RenderBuiltInTemplate(benchmark::State& state) {
-  TextLines lines;
-  if (!LoadResourceLines("REPORT-TEMPLATE", lines)) {
-    state.SkipWithError("the built-in template is missing");
-    return;
-  }
+  const TextLines lines = BuiltInTemplateLines(LanguageOfCode("en"));
   const std::string template_text = LinesText(lines);
   const Context context = LargeEventContext();
   std::string output;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/resources.h"
+
 namespace quorvel {
 
 class TApplication {
@@ -12,7 +14,7 @@ class TApplication {
   // `arguments` are the process arguments; the first is the program itself.
   explicit TApplication(std::vector<std::string> arguments);
 
-  // "quorvel": heads every help text and names the configuration folder.
+  // kApplicationTitle: heads every help text and names the configuration folder.
   const std::string& Title() const { return title_; }
 
   // The arguments after the program itself, numbered from 1 by ParamStr.
@@ -27,7 +29,7 @@ class TApplication {
   bool Terminated() const { return terminated_; }
 
  private:
-  std::string title_ = "quorvel";
+  std::string title_{kApplicationTitle};
   std::vector<std::string> arguments_;
   bool terminated_ = false;
 };

@@ -171,15 +171,16 @@ std::string FindShortLink(std::string_view page, std::string_view link_pattern) 
   return std::string();
 }
 
-bool ExtractEventDetails(std::string_view page, Context& context, std::string& message) {
+bool ExtractEventDetails(std::string_view page, EventDetails& details, std::string& message) {
   RegexEngine engine;
+  details = EventDetails();
   EventHeading heading;
-  const bool found = FindEventHeading(page, heading);
-  if (found) {
-    context["event_name"] = heading.event_name;
-    context["date"] = heading.date;
-    context["event_number"] = heading.event_number;
-    context["event_short_name"] = ShortName(engine, heading.event_name);
+  details.found = FindEventHeading(page, heading);
+  if (details.found) {
+    details.event_short_name = ShortName(engine, heading.event_name);
+    details.event_name = std::move(heading.event_name);
+    details.date = std::move(heading.date);
+    details.event_number = std::move(heading.event_number);
   } else {
     message = kHeadingMissing;
   }
@@ -187,21 +188,15 @@ bool ExtractEventDetails(std::string_view page, Context& context, std::string& m
   // The first place-name element, up to a double quote or a comma:
   //   <meta name="geo.placename" content="Riverside Park, Eastwick">
   engine.SetPattern("<meta name=\"geo.placename\" content=\"([^\",]+)");
-  context["place_name"] =
-      engine.Exec(page) ? SafeHtmlText(engine.Group(1)) : std::string("parkrun");
+  details.place_name = engine.Exec(page) ? SafeHtmlText(engine.Group(1)) : std::string("parkrun");
 
-  if (found) {
+  if (details.found) {
     // The home address from the last short link, up to its query or the end
     // of the attribute value (a link without a query must not run on into
     // the rest of the page):
     //   <link rel='shortlink' href='https://www.parkrun.org.uk/riverside/?p=93329' />
-    Context link = Context::object();
-    if (BuildEventLinks(FindShortLink(page, "(http[^\\?\"'<>\\s]+)"), heading.event_name,
-                        heading.event_number, link)) {
-      context["link"] = link;
-    } else {
-      context["link"] = Context{{"ready?", false}};
-    }
+    BuildEventLinks(FindShortLink(page, "(http[^\\?\"'<>\\s]+)"), details.event_name,
+                    details.event_number, details.link);
   }
 
   // The last contact address with its query, up to the end of the attribute
@@ -212,33 +207,32 @@ bool ExtractEventDetails(std::string_view page, Context& context, std::string& m
   for (std::size_t at = FindLast(page, kMailto, page.size()); at != std::string_view::npos;
        at = FindLast(page, kMailto, at)) {
     if (engine.Exec(page.substr(at))) {
-      context["email"] = SafeHtmlText(engine.Group(1));
+      details.email = SafeHtmlText(engine.Group(1));
       break;
     }
   }
-  return found;
+  return details.found;
 }
 
 bool BuildEventLinks(std::string_view home, std::string_view event_name,
-                     std::string_view event_number, Context& link) {
+                     std::string_view event_number, EventLinks& link) {
   if (home.empty()) {
     return false;
   }
   const std::string h(home);
   const std::string wiki(kWikiBaseUrl);
   const std::string page_name = WithUnderscores(event_name);
-  link["home"] = h;
-  link["results"] = h + "results/" + std::string(event_number) + "/";
-  link["latest_results"] = h + "results/";
-  link["history"] = h + "results/eventhistory/";
-  link["search"] = h + "results/search/";
-  link["age_category_records"] = h + "results/agecategoryrecords/";
-  link["roster"] = h + "futureroster/";
-  link["course"] = h + "course/";
-  link["wiki"] = wiki + "/index.php/" + page_name;
-  link["new_run_club"] = wiki + "/index.php/New_Run_Club_Members#" + page_name;
-  link["new_volunteer_club"] = wiki + "/index.php/New_Volunteer_Club_Members#" + page_name;
-  link["ready?"] = true;
+  link.home = h;
+  link.results = h + "results/" + std::string(event_number) + "/";
+  link.latest_results = h + "results/";
+  link.history = h + "results/eventhistory/";
+  link.search = h + "results/search/";
+  link.age_category_records = h + "results/agecategoryrecords/";
+  link.roster = h + "futureroster/";
+  link.course = h + "course/";
+  link.wiki = wiki + "/index.php/" + page_name;
+  link.new_run_club = wiki + "/index.php/New_Run_Club_Members#" + page_name;
+  link.new_volunteer_club = wiki + "/index.php/New_Volunteer_Club_Members#" + page_name;
   return true;
 }
 

@@ -2,71 +2,18 @@
 
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "extract/regex_engine.h"
-#include "util/resources.h"
 #include "util/strings.h"
 
 namespace quorvel {
 namespace {
 
-// One line per language, fields separated by "|": code, sites (host=COUNTRY,
-// separated by spaces), the countries whose sites write dates month first,
-// the kind of ordinals ("icu" or "number"), new-PB note, first-timer note,
-// age-grade words, volunteers sentence.
-constexpr std::string_view kLanguagesResource = "PAGE-LANGUAGES";
 constexpr std::string_view kEnglish = "en";
 
-struct Site {
-  std::string host;
-  std::string country;
-};
-
-struct LanguageTable {
-  PageWords words;
-  std::vector<Site> sites;
-  std::vector<std::string> month_first;
-  bool bare_ordinals = false;
-};
-
-std::vector<LanguageTable> ReadLanguages() {
-  TextLines lines;
-  LoadResourceLines(kLanguagesResource, lines);
-  std::vector<LanguageTable> languages;
-  for (const auto& line : lines) {
-    const auto fields = SplitFields(line, '|');
-    if (fields.size() != 8) {
-      continue;
-    }
-    LanguageTable table;
-    table.words = {fields[0], fields[4], fields[5], fields[6], fields[7]};
-    for (const auto& site : SplitFields(fields[1], ' ')) {
-      const auto equals = site.find('=');
-      if (equals != std::string::npos) {
-        table.sites.push_back({site.substr(0, equals), site.substr(equals + 1)});
-      }
-    }
-    for (auto& country : SplitFields(fields[2], ' ')) {
-      if (!country.empty()) {
-        table.month_first.push_back(std::move(country));
-      }
-    }
-    table.bare_ordinals = fields[3] == "number";
-    languages.push_back(std::move(table));
-  }
-  return languages;
-}
-
-// The tables, read once.
-const std::vector<LanguageTable>& Languages() {
-  static const std::vector<LanguageTable> languages = ReadLanguages();
-  return languages;
-}
-
 const LanguageTable* TableOf(std::string_view code) {
-  for (const auto& table : Languages()) {
-    if (table.words.language == code) {
+  for (const auto& table : LanguageTables()) {
+    if (table.code == code) {
       return &table;
     }
   }
@@ -91,8 +38,8 @@ bool OnDomain(std::string_view host, std::string_view domain) {
 }
 
 // The table and the site that `host` lies on; both null when none does.
-std::pair<const LanguageTable*, const Site*> SiteOfHost(std::string_view host) {
-  for (const auto& table : Languages()) {
+std::pair<const LanguageTable*, const LanguageSite*> SiteOfHost(std::string_view host) {
+  for (const auto& table : LanguageTables()) {
     for (const auto& site : table.sites) {
       if (OnDomain(host, site.host)) {
         return {&table, &site};
@@ -100,6 +47,12 @@ std::pair<const LanguageTable*, const Site*> SiteOfHost(std::string_view host) {
     }
   }
   return {nullptr, nullptr};
+}
+
+PageWords WordsOfTable(const LanguageTable& table) {
+  return {std::string(table.code), std::string(table.words.new_pb_note),
+          std::string(table.words.first_timer_note), std::string(table.words.age_grade_words),
+          std::string(table.words.volunteers_sentence)};
 }
 
 }  // namespace
@@ -113,19 +66,20 @@ PageLanguage LanguageOfCode(std::string_view code, std::string_view home) {
     table = TableOf(kEnglish);
   }
   if (table == nullptr) {
-    // The build embeds the English table always: its expansion fails without.
-    throw std::logic_error("the program holds no English page words");
+    // The build generates the English table always: its expansion fails without.
+    throw std::logic_error("the program holds no English language table");
   }
-  language.words = table->words;
-  language.bare_ordinals = table->bare_ordinals;
-  const Site* site = SiteOfHost(HostOf(home)).second;
+  language.table = table;
+  language.words = WordsOfTable(*table);
+  language.placing = table->placing;
+  const LanguageSite* site = SiteOfHost(HostOf(home)).second;
   if (site == nullptr && !table->sites.empty()) {
     site = &table->sites.front();
   }
-  language.locale = table->words.language;
+  language.locale = std::string(table->code);
   if (site != nullptr) {
-    language.locale += "-" + site->country;
-    for (const auto& country : table->month_first) {
+    language.locale += "-" + std::string(site->country);
+    for (const auto country : table->month_first) {
       language.month_first = language.month_first || country == site->country;
     }
   }
@@ -150,12 +104,10 @@ PageLanguage DetectPageLanguage(std::string_view page, std::string_view home) {
   }
   // Without one, the language of the country's site.
   if (const LanguageTable* table = SiteOfHost(HostOf(home)).first) {
-    return LanguageOfCode(table->words.language, home);
+    return LanguageOfCode(table->code, home);
   }
   return LanguageOfCode(kEnglish, home);
 }
-
-PageWords WordsOfLanguage(std::string_view language) { return LanguageOfCode(language).words; }
 
 std::string LiteralPattern(std::string_view text) {
   constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";

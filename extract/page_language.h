@@ -1,13 +1,60 @@
 // The language a results page is written in: the words of it that the
-// extraction patterns look for, and the locale its dates and ordinals are
-// written in. What the program knows of each language comes from the
-// PAGE-LANGUAGES resource, built from the tables of resources/languages/.
+// extraction patterns look for, the locale its dates and ordinals are written
+// in, and the report the program writes for it. What the program knows of
+// each language is the table the build generates from resources/languages/.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+
+// How a language writes a finishing position in the report.
+enum class PlacingForm {
+  kOrdinalMark,  // with the locale's ordinal mark (17th, 17., 1er)
+  kBareNumber,   // a bare number, around which the phrases put a counter word ("17位")
+};
+
+// One of a language's parkrun sites: a host and its country ("GB").
+struct LanguageSite {
+  std::string_view host;
+  std::string_view country;
+};
+
+// One phrase of the built-in report: the skeleton's [[key]] and its text.
+struct LanguagePhrase {
+  std::string_view key;
+  std::string_view text;
+};
+
+// The words of its results pages that the extraction looks for, as a table
+// gives them.
+struct LanguagePageWords {
+  std::string_view new_pb_note;
+  std::string_view first_timer_note;
+  std::string_view age_grade_words;
+  std::string_view volunteers_sentence;
+};
+
+// One language table of resources/languages/, as the build expands it.
+struct LanguageTable {
+  std::string_view code;  // "en", "de", ..., lower case
+  std::string_view name;  // its English name: "German"
+  std::span<const LanguageSite> sites;
+  // The countries whose sites write dates month first.
+  std::span<const std::string_view> month_first;
+  PlacingForm placing = PlacingForm::kOrdinalMark;
+  LanguagePageWords words;
+  // The phrases the table gives, in its order; the report takes the English
+  // phrase for every other [[key]].
+  std::span<const LanguagePhrase> phrases;
+  // The built-in report template: the skeleton with every [[key]] filled.
+  std::string_view report_template;
+};
+
+// Every language table, English among them; generated at build time.
+std::span<const LanguageTable> LanguageTables();
 
 // The words one language's results pages use where English pages say "New
 // PB!", "First Timer!", "age grade" and "... volunteers who made this event
@@ -25,19 +72,18 @@ struct PageLanguage {
   // The page's own language code, lower case ("de", "lt"); it may name a
   // language the program holds no table of.
   std::string code;
-  // The words of the code's table, or the English ones without a table; their
-  // `language` names the table (the report's language).
+  // The table of the code, or the English one without a table: the report's
+  // language. Never null in a language made by the routines below.
+  const LanguageTable* table = nullptr;
+  // The words of `table`; their `language` is the table's code.
   PageWords words;
-  // The locale of dates and ordinals: the table's language with the country
-  // of the page's site ("en-GB", "en-US", "de-DE"), or of the table's first
-  // site when the page's site is not known.
+  // The locale of dates, ordinals and plural forms: the table's language
+  // with the country of the page's site ("en-GB", "en-US", "de-DE"), or of
+  // the table's first site when the page's site is not known.
   std::string locale;
   // Whether the site writes its dates month first (en-US).
   bool month_first = false;
-  // Whether placings are written as bare numbers, around which the report puts
-  // its own counter word (Japanese "17位"), rather than with the locale's
-  // ordinal mark (17th, 17., 1er).
-  bool bare_ordinals = false;
+  PlacingForm placing = PlacingForm::kOrdinalMark;
 };
 
 // The language of `page`, whose event's home address is `home` (the "link"
@@ -49,10 +95,6 @@ PageLanguage DetectPageLanguage(std::string_view page, std::string_view home);
 
 // The language `code` on the site of `home` (see DetectPageLanguage).
 PageLanguage LanguageOfCode(std::string_view code, std::string_view home = {});
-
-// The words of `language` from the PAGE-LANGUAGES resource; the English
-// words for a language it does not hold.
-PageWords WordsOfLanguage(std::string_view language);
 
 // `text` as a pattern that matches exactly that text: every character that
 // has a meaning in a pattern is preceded by a backslash.

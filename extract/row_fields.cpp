@@ -107,10 +107,6 @@ bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minut
   return true;
 }
 
-bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade) {
-  return ParseAgeCell(cell, WordsOfLanguage("en").age_grade_words, category, grade);
-}
-
 bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::string& category,
                   std::string& grade) {
   Clear({&category, &grade});

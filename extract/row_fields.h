@@ -19,11 +19,9 @@ bool ParseNameCell(std::string_view cell, std::string& name, std::string& run_co
 bool ParseTimeCell(std::string_view cell, std::string& hours, std::string& minutes,
                    std::string& seconds, std::string& note);
 
-// "VM40-4465.43% age grade" -> "VM40-44", "65.43%".
-bool ParseAgeCell(std::string_view cell, std::string& category, std::string& grade);
-
-// The same for a page whose words after the grade are `age_grade_words`
-// ("SM30-3476.77% alterskorrigierte Leistung"), matched as literal text.
+// "VM40-4465.43% age grade" -> "VM40-44", "65.43%", on a page whose words
+// after the grade are `age_grade_words` ("age grade"; "SM30-3476.77%
+// alterskorrigierte Leistung" on a German page), matched as literal text.
 bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::string& category,
                   std::string& grade);
 

@@ -99,10 +99,6 @@ bool FindNames(std::string_view page, const PageWords& words, TextLines& names) 
 
 }  // namespace
 
-bool ExtractVolunteers(std::string_view page, TextLines& names) {
-  return ExtractVolunteers(page, WordsOfLanguage("en"), names);
-}
-
 bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names) {
   if (!FindNames(page, words, names)) {
     return false;

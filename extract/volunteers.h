@@ -16,8 +16,7 @@ namespace quorvel {
 // heading (a sentence in words not known). Each name is safe HTML text
 // (SafeHtmlText); a tag runs to the ">" that ends it, past any in a quoted
 // value. Returns false when the page has none of these; `names` is then not
-// used. The sentence is the English one, or that of `words`.
-bool ExtractVolunteers(std::string_view page, TextLines& names);
+// used. The sentence is that of the page's `words`.
 bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names);
 
 }  // namespace quorvel

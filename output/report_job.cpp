@@ -18,15 +18,13 @@
 #include "report/assemble.h"
 #include "report/context.h"
 #include "util/new_file.h"
+#include "util/resources.h"
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The application's title, which names its folder under the configuration home.
-constexpr std::string_view kApplicationTitle = "quorvel";
-constexpr std::string_view kBuiltInEntry = "BUILTIN";
 // Links followed while resolving one input path; more means a loop or a
 // chain too long to trust.
 constexpr int kMaxLinks = 12;
@@ -260,15 +258,15 @@ bool ResolveTemplates(const std::string& template_selector, TextLines& templates
   templates.clear();
   message.clear();
   std::error_code error;
-  if (template_selector == kBuiltInEntry) {
-    templates.emplace_back(kBuiltInEntry);
+  if (template_selector == kBuiltInTemplate) {
+    templates.emplace_back(kBuiltInTemplate);
   } else if (!template_selector.empty() && fs::is_regular_file(template_selector, error)) {
     templates.push_back(template_selector);
   } else {
     ListFilesRecursively(TemplatesFolder(), templates);
   }
   if (templates.empty()) {
-    templates.emplace_back(kBuiltInEntry);
+    templates.emplace_back(kBuiltInTemplate);
   }
   return true;
 }
@@ -337,16 +335,18 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   std::ostream& out = options.out != nullptr ? *options.out : discard;
   std::ostream& err = options.err != nullptr ? *options.err : discard;
   std::vector<DraftOutcome> drafts;
+  PageLanguage language;
 
   bool succeeded = false;
   try {
     succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                              resolved_output, message);
     if (succeeded) {
-      succeeded = AssembleReportData(resolved_input, context, message, err);
+      succeeded = AssembleReportData(resolved_input, context, message, err, &language);
     }
     if (succeeded) {
-      succeeded = RenderTemplates(templates, resolved_output, context, message, out, err, &drafts);
+      succeeded = RenderTemplates(templates, resolved_output, context, language, message, out, err,
+                                  &drafts);
     }
   } catch (const std::bad_alloc&) {
     // A huge page or template can take more memory than the system gives;

@@ -22,17 +22,12 @@ constexpr char kTextName[] = "page";
 constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "first_parkrun",
                                          "second_parkrun"};
 
-// The member `name` of `object` when it is a string; empty otherwise.
-std::string StringMember(const Context& object, const char* name) {
-  const auto found = object.find(name);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // Stores the page's language, and the event's date as an ISO date and in
 // full in the page's locale when it can be read.
-void AddLanguageAndDate(Context& context, const PageLanguage& language) {
+void AddLanguageAndDate(Context& context, const EventDetails& details,
+                        const PageLanguage& language) {
   context["language"] = language.code;
-  const auto date = ReadEventDate(StringMember(context, "date"), language.month_first);
+  const auto date = ReadEventDate(details.date, language.month_first);
   if (!date) {
     return;
   }
@@ -43,22 +38,27 @@ void AddLanguageAndDate(Context& context, const PageLanguage& language) {
   }
 }
 
-// Runs the stages on `page`, the text of the page's list of lines. Each stage
-// reads the text as it is and builds what it needs from it, so no stage sees
-// another's work and the page itself never becomes a list.
-bool RunStages(const std::string& page, Context& context, std::string& message) {
-  if (!ExtractEventDetails(page, context, message)) {
+// Runs the stages on `page`, the text of the page's list of lines; the page's
+// language goes to `found_language` when given. Each stage reads the text as
+// it is and builds what it needs from it, so no stage sees another's work and
+// the page itself never becomes a list.
+bool RunStages(const std::string& page, Context& context, PageLanguage* found_language,
+               std::string& message) {
+  EventDetails details;
+  const bool found = ExtractEventDetails(page, details, message);
+  AddEventDetails(context, details);
+  if (!found) {
     return false;
   }
-  const auto link = context.find("link");
-  const std::string home =
-      link != context.end() && link->is_object() ? StringMember(*link, "home") : std::string();
-  const PageLanguage language = DetectPageLanguage(page, home);
-  AddLanguageAndDate(context, language);
+  const PageLanguage language = DetectPageLanguage(page, details.link.home);
+  AddLanguageAndDate(context, details, language);
+  if (found_language != nullptr) {
+    *found_language = language;
+  }
 
   TextLines rows;
   TabulateResults(page, "\t", rows);
-  if (!ClassifyResults(rows, language, context, message)) {
+  if (!ClassifyResults(rows, details, language, context, message)) {
     return false;
   }
 
@@ -92,8 +92,8 @@ void NameWrongPage(std::string_view name, std::string_view page, const Context& 
 // Runs the stages on the decoded `page`; a page that is no results page at
 // all is named for what it is, under `name`.
 bool AssemblePage(std::string_view name, const std::string& page, Context& context,
-                  std::string& message) {
-  if (RunStages(page, context, message)) {
+                  PageLanguage* language, std::string& message) {
+  if (RunStages(page, context, language, message)) {
     return true;
   }
   NameWrongPage(name, page, context, message);
@@ -103,17 +103,18 @@ bool AssemblePage(std::string_view name, const std::string& page, Context& conte
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
-                        std::ostream& warnings) {
+                        std::ostream& warnings, PageLanguage* language) {
   std::string page;
   return ReadSavedPage(path, page, message, warnings) &&
-         AssemblePage(path.string(), page, context, message);
+         AssemblePage(path.string(), page, context, language, message);
 }
 
-bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message) {
+bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message,
+                                PageLanguage* language) {
   std::string page;
   std::ostream no_warnings(nullptr);
   return SavedPageText(std::string(text), kTextName, page, message, no_warnings) &&
-         AssemblePage(kTextName, page, context, message);
+         AssemblePage(kTextName, page, context, language, message);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "extract/page_language.h"
 #include "report/context.h"
 
 namespace quorvel {
@@ -21,15 +22,17 @@ namespace quorvel {
 // `message` is empty on success. The page is read in its own language (see
 // DetectPageLanguage), whose code goes to "language" once the event details
 // are found, together with "date_iso" and "date_long" when the date can be
-// read (see ReadEventDate). A search over its limit throws PatternTooComplex
-// (extract/regex_engine.h) and leaves `context` part-filled. Warnings of
-// reading the page go to `warnings`.
+// read (see ReadEventDate); the language itself goes to `language` when
+// given, for the report to be written in. Warnings of reading the page go to
+// `warnings`. A search over its limit throws PatternTooComplex
+// (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
-                        std::ostream& warnings);
+                        std::ostream& warnings, PageLanguage* language = nullptr);
 
 // The same on the bytes of a page already read, taken as the file's content
 // would be (see SavedPageText), named "page" in the messages for a wrong
 // file; warnings are not shown. Throws as above.
-bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message);
+bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message,
+                                PageLanguage* language = nullptr);
 
 }  // namespace quorvel

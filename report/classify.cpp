@@ -272,22 +272,15 @@ class FirstFinishers {
 
 }  // namespace
 
-bool ClassifyResults(const TextLines& rows, Context& context, std::string& message) {
-  return ClassifyResults(rows, LanguageOfCode("en"), context, message);
-}
-
-bool ClassifyResults(const TextLines& rows, const PageLanguage& language, Context& context,
-                     std::string& message) {
+bool ClassifyResults(const TextLines& rows, const EventDetails& details,
+                     const PageLanguage& language, Context& context, std::string& message) {
   const PageWords& words = language.words;
   std::int32_t participants = 0;
   std::int32_t registered = 0;
   std::int64_t total_seconds = 0;
-  // A copy: the additions below move the members of the root.
-  const auto found = context.find("event_number");
   const std::optional<std::string> event_number =
-      found != context.end() && found->is_string()
-          ? std::optional<std::string>(found->get<std::string>())
-          : std::nullopt;
+      details.event_number.empty() ? std::nullopt
+                                   : std::optional<std::string>(details.event_number);
 
   PendingGroups pending;
   FirstFinishers first_finishers;

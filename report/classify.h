@@ -3,33 +3,32 @@
 
 #include <string>
 
+#include "extract/event_details.h"
 #include "extract/page_language.h"
 #include "report/context.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
 
-// Walks the TAB-separated results `rows` once and adds to `context` the
-// statistics, the four finisher groups, the milestones, "first_finishers",
-// "average_time", "participants" and "registered_participants". Placings are
-// compared with the context's "event_number"; without one, no placing matches
-// the event.
+// Walks the TAB-separated results `rows` of a page in `language` once and
+// adds to `context` the statistics, the four finisher groups, the milestones,
+// "first_finishers", "average_time", "participants" and
+// "registered_participants". Placings are compared with the event's number
+// in `details`; without one, no placing matches the event.
 // A row counts when its first cell is a whole number in the 32-bit signed
 // range (an optional sign, then decimal digits). A time that cannot be read,
 // or lies beyond the clock (minutes or seconds above 59, hours above 23),
-// makes the row a participant without a finish time.
+// makes the row a participant without a finish time. A note that begins with
+// the language's new-PB or first-timer note marks those achievements, its
+// age-grade words follow the grade in the age cell, and placings are written
+// as its ordinals.
 // "first_finishers" lists the first three finishers of each gender word (the
 // start of the gender cell) by position, with their times, one group per word
 // in the order of its first finisher; rows without a gender word, a name or a
 // time are left out, and the table is missing when no row is left.
 // Returns false with "No participant data extracted." when no row counts;
-// nothing is stored then. The rows are read as an English page's.
-bool ClassifyResults(const TextLines& rows, Context& context, std::string& message);
-
-// The same for a page in `language`: a note that begins with its new-PB or
-// first-timer note marks those achievements, its age-grade words follow the
-// grade in the age cell, and placings are written as its ordinals.
-bool ClassifyResults(const TextLines& rows, const PageLanguage& language, Context& context,
-                     std::string& message);
+// nothing is stored then.
+bool ClassifyResults(const TextLines& rows, const EventDetails& details,
+                     const PageLanguage& language, Context& context, std::string& message);
 
 }  // namespace quorvel

@@ -49,6 +49,38 @@ void StoreCount(Context& table) {
 
 }  // namespace
 
+void AddEventDetails(Context& context, const EventDetails& details) {
+  if (details.found) {
+    context["event_name"] = details.event_name;
+    context["date"] = details.date;
+    context["event_number"] = details.event_number;
+    context["event_short_name"] = details.event_short_name;
+  }
+  context["place_name"] = details.place_name;
+  if (details.found) {
+    const EventLinks& links = details.link;
+    Context link = Context::object();
+    if (!links.home.empty()) {
+      link["home"] = links.home;
+      link["results"] = links.results;
+      link["latest_results"] = links.latest_results;
+      link["history"] = links.history;
+      link["search"] = links.search;
+      link["age_category_records"] = links.age_category_records;
+      link["roster"] = links.roster;
+      link["course"] = links.course;
+      link["wiki"] = links.wiki;
+      link["new_run_club"] = links.new_run_club;
+      link["new_volunteer_club"] = links.new_volunteer_club;
+    }
+    link["ready?"] = !links.home.empty();
+    context["link"] = std::move(link);
+  }
+  if (!details.email.empty()) {
+    context["email"] = details.email;
+  }
+}
+
 void StoreMember(Context& object, const std::string& member, Context value) {
   object.erase(member);
   object[member] = std::move(value);

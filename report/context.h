@@ -7,10 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "util/context_tree.h"
+#include "extract/event_details.h"
+#include "report/context_tree.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
+
+// Adds the event's details to `context`, in this order: event_name, date,
+// event_number, event_short_name, place_name, the "link" table and email.
+// Without the event's heading only place_name and email; email only when the
+// page has one. "link" holds every address and "ready?" true, or only
+// "ready?" false when the home address is not known.
+void AddEventDetails(Context& context, const EventDetails& details);
 
 // Stores `value` under `member` of `object`, removing it first, so that an
 // updated member moves to the end.

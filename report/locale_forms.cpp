@@ -157,7 +157,7 @@ bool SpecialEventDay(const chrono::year_month_day& date) {
 
 std::string PlacingOrdinal(std::string_view position, const PageLanguage& language) {
   std::string text(position);
-  if (language.bare_ordinals) {
+  if (language.placing == PlacingForm::kBareNumber) {
     return text;
   }
   std::string_view digits = position;
@@ -227,19 +227,23 @@ std::string IsoDate(chrono::year_month_day date) {
 
 std::string LongDate(chrono::year_month_day date, std::string_view locale) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
+  icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
   if (U_FAILURE(status)) {
     return {};
   }
-  // Reading the host's time zone would load ICU's whole zone table.
-  icu::TimeZone::adoptDefault(icu::TimeZone::getGMT()->clone());
+  // Midnight at the start of the day in UTC, formatted in UTC: the same day
+  // wherever the program runs. The formatter's calendar takes the zone that
+  // its locale names; without one it would take the process's default zone,
+  // and reading that loads the host's zone and ICU's whole zone table.
+  icu_locale.setKeywordValue("timezone", "GMT", status);
+  if (U_FAILURE(status)) {
+    return {};
+  }
   std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateInstance(icu::DateFormat::kFull, icu_locale));
   if (!format) {
     return {};
   }
-  // Midnight at the start of the day in UTC, formatted in UTC: the same day
-  // wherever the program runs.
   format->setTimeZone(*icu::TimeZone::getGMT());
   const auto days = chrono::sys_days(date).time_since_epoch().count();
   icu::UnicodeString text;

@@ -35,7 +35,8 @@ std::string IsoDate(std::chrono::year_month_day date);
 
 // The full date in `locale` (a language tag such as "en-GB"), as ICU writes
 // it: "Saturday, 7 December 2024", "Samstag, 28. Februar 2026",
-// "2024年4月6日土曜日". Empty when ICU cannot format it.
+// "2024年4月6日土曜日". Empty when ICU cannot format it. The process's default
+// time zone is neither read nor changed.
 std::string LongDate(std::chrono::year_month_day date, std::string_view locale);
 
 }  // namespace quorvel

@@ -2,11 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
 namespace quorvel {
 namespace {
+
+// The longest name one folder entry may have on Linux's file systems, in bytes.
+constexpr std::size_t kLongestName = NAME_MAX;
+
+// True for a byte that continues a UTF-8 character rather than starting one.
+bool ContinuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::string DateSuffix(std::string_view extension) {
   const std::time_t now = std::time(nullptr);
@@ -32,13 +39,28 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+std::string FittedFileName(std::string_view stem, std::string_view ending) {
+  const auto slash = stem.rfind('/');
+  const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t room = kLongestName > ending.size() ? kLongestName - ending.size() : 0;
+  std::size_t end = stem.size();
+  if (end - name_at > room) {
+    end = name_at + room;
+    while (end > name_at && ContinuesCharacter(stem[end])) {
+      --end;
+    }
+  }
+  return std::string(stem.substr(0, end)) + std::string(ending);
+}
+
 std::string NumberedFileName(std::string_view wanted, unsigned number) {
   if (number == 0) {
     return std::string(wanted);
   }
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, "_%.5u", number);
-  return ChangeFileExtension(wanted, "") + suffix + std::string(FileExtension(wanted));
+  const std::string extension(FileExtension(wanted));
+  return FittedFileName(ChangeFileExtension(wanted, ""), suffix + extension);
 }
 
 TUniqueFileNameModes::TUniqueFileNameModes(std::initializer_list<TUniqueFileNameMode> modes) {
@@ -73,9 +95,10 @@ std::string UniqueFileName(std::string_view wanted, TUniqueFileNameModes modes) 
   }
   unsigned counter = 0;
   do {
-    candidate = modes.Has(TUniqueFileNameMode::ufDate)
-                    ? ChangeFileExtension(wanted, "") + DateSuffix(FileExtension(wanted))
-                    : NumberedFileName(wanted, ++counter);
+    candidate =
+        modes.Has(TUniqueFileNameMode::ufDate)
+            ? FittedFileName(ChangeFileExtension(wanted, ""), DateSuffix(FileExtension(wanted)))
+            : NumberedFileName(wanted, ++counter);
   } while (FileNameTaken(candidate));
   return candidate;
 }

@@ -36,9 +36,16 @@ bool FileNameTaken(const std::string& name);
 // file system count as "no file there".
 bool FileExists(const std::string& path);
 
+// `stem` followed by `ending`, with the last component of `stem` cut short,
+// at a whole UTF-8 character, where the name would otherwise pass the 255
+// bytes a folder entry may hold: a numbered name must not fail for being
+// longer than the name it numbers.
+std::string FittedFileName(std::string_view stem, std::string_view ending);
+
 // The `number`th name of the sequence numbering: `wanted` itself for 0,
 // otherwise `wanted` with "_" and the number in at least five digits before
-// its extension ("report_00001.html", "plain_00002").
+// its extension ("report_00001.html", "plain_00002"), its stem shortened
+// where the name would be too long (see FittedFileName).
 std::string NumberedFileName(std::string_view wanted, unsigned number);
 
 // A name at which nothing stands (see FileNameTaken: a link counts even when

@@ -9,6 +9,10 @@
 
 namespace quorvel {
 
+// The program's title: it heads every help text and names the configuration
+// folder and the exported template.
+inline constexpr std::string_view kApplicationTitle = "quorvel";
+
 namespace detail {
 struct EmbeddedResource {
   const char* name;

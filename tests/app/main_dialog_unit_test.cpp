@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "extract/page_language.h"
+#include "output/templates.h"
 #include "test_support.h"
 #include "util/resources.h"
 
@@ -58,8 +60,6 @@ std::string Resource(const char* name) {
   LoadResourceLines(name, lines);
   return LinesText(lines);
 }
-
-bool HasBuiltInTemplate() { return FindResource("REPORT-TEMPLATE").has_value(); }
 
 // Makes `folder` the current folder for the life of the object.
 class ScopedCurrentPath {
@@ -115,10 +115,7 @@ TEST(RunCommandLine, InformationalRunsEndWithoutStoringValues) {
   const std::string templates_help = "\nquorvel\n\n" + Resource("HELP-TEXT-TEMPLATES") + "\n\n";
   const std::string version = "\nquorvel\n\n" + Resource("VERSION-TEXT") + "\n\n";
   const std::string exported =
-      HasBuiltInTemplate()
-          ? "Template exported to: " + (home.path() / "Desktop/quorvel-template.html").string() +
-                "\n"
-          : "";
+      "Template exported to: " + (home.path() / "Desktop/quorvel-template.html").string() + "\n";
 
   struct Case {
     Strings arguments;
@@ -191,14 +188,8 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
   testing::ScopedTempDir work;
   testing::ScopedEnv env("HOME", home.path().c_str());
   ScopedCurrentPath cwd(work.path());
-  if (!HasBuiltInTemplate()) {
-    std::ostringstream out;
-    EXPECT_EQ(ExportBuiltInTemplate(out), "");
-    EXPECT_EQ(out.str(), "");
-    EXPECT_TRUE(fs::is_empty(work.path()));
-    GTEST_SKIP() << "the program holds no built-in template";
-  }
-  const std::string expected = Resource("REPORT-TEMPLATE");
+  // The English template, whatever the language of the user.
+  const std::string expected = LinesText(BuiltInTemplateLines(LanguageOfCode("en")));
 
   // Without a desktop folder the copy goes to the current folder.
   std::ostringstream out;
@@ -348,9 +339,6 @@ TEST(QuorvelBinary, ExitStatusesAndOutput) {
   const fs::path page = testing::SharedDir() / "pages" / "p007-oldmill.html";
   if (testing::SharedDir().empty() || !fs::exists(page)) {
     QUORVEL_SKIP_WITHOUT_SHARED_DATA("no shared sample pages");
-  }
-  if (!HasBuiltInTemplate()) {
-    GTEST_SKIP() << "no built-in template";
   }
   fs::copy_file(page, folder / "page.html");
   EXPECT_EQ(RunBinary(folder, "-t builtin page.html", out, err), 0) << out << err;

@@ -11,43 +11,28 @@ constexpr char kHeading[] =
     "<h1>Lake Riverside parkrun</h1>\n"
     "<h3><span class=\"format-date\">16/08/2025</span><span>|</span><span>#123</span></h3>\n";
 
-bool Extract(const std::string& page, Context& context, std::string& message) {
-  return ExtractEventDetails(NormaliseLineEnds(page), context, message);
+bool Extract(const std::string& page, EventDetails& details, std::string& message) {
+  return ExtractEventDetails(NormaliseLineEnds(page), details, message);
 }
 
-TEST(ExtractEventDetails, StoresTheDetailsInOrder) {
+TEST(ExtractEventDetails, FindsEveryDetail) {
   const std::string page =
       "<meta name=\"geo.placename\" content=\"Lake Park, Riverside\">\n"
       "<link rel='shortlink' href='https://www.parkrun.org.uk/lakeriverside/?p=1' />\n" +
       std::string(kHeading) + "<a href=\"mailto:lakeriverside@parkrun.com?subject=Hi\">mail</a>\n";
-  Context context = Context::object();
+  EventDetails details;
   std::string message = "untouched";
-  ASSERT_TRUE(Extract(page, context, message));
+  ASSERT_TRUE(Extract(page, details, message));
   EXPECT_EQ(message, "untouched");
-  const std::string home = "https://www.parkrun.org.uk/lakeriverside/";
-  const std::string wiki = std::string(kWikiBaseUrl) + "/index.php/";
-  const Context expected = {
-      {"event_name", "Lake Riverside parkrun"},
-      {"date", "16/08/2025"},
-      {"event_number", "123"},
-      {"event_short_name", "Lake Riverside"},
-      {"place_name", "Lake Park"},
-      {"link",
-       {{"home", home},
-        {"results", home + "results/123/"},
-        {"latest_results", home + "results/"},
-        {"history", home + "results/eventhistory/"},
-        {"search", home + "results/search/"},
-        {"age_category_records", home + "results/agecategoryrecords/"},
-        {"roster", home + "futureroster/"},
-        {"course", home + "course/"},
-        {"wiki", wiki + "Lake_Riverside_parkrun"},
-        {"new_run_club", wiki + "New_Run_Club_Members#Lake_Riverside_parkrun"},
-        {"new_volunteer_club", wiki + "New_Volunteer_Club_Members#Lake_Riverside_parkrun"},
-        {"ready?", true}}},
-      {"email", "lakeriverside@parkrun.com?subject=Hi"},
-  };
-  EXPECT_EQ(context.dump(1), expected.dump(1));
+  EXPECT_TRUE(details.found);
+  EXPECT_EQ(details.event_name, "Lake Riverside parkrun");
+  EXPECT_EQ(details.date, "16/08/2025");
+  EXPECT_EQ(details.event_number, "123");
+  EXPECT_EQ(details.event_short_name, "Lake Riverside");
+  EXPECT_EQ(details.place_name, "Lake Park");
+  EXPECT_EQ(details.link.home, "https://www.parkrun.org.uk/lakeriverside/");
+  EXPECT_EQ(details.link.results, "https://www.parkrun.org.uk/lakeriverside/results/123/");
+  EXPECT_EQ(details.email, "lakeriverside@parkrun.com?subject=Hi");
 }
 
 TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
@@ -85,26 +70,30 @@ TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
       {"empty page", "", false, "", "", ""},
   };
   for (const auto& c : cases) {
-    Context context = Context::object();
+    EventDetails details;
     std::string message;
-    EXPECT_EQ(Extract(c.page, context, message), c.found) << c.name;
-    EXPECT_EQ(context.value("event_name", ""), c.event_name) << c.name;
-    EXPECT_EQ(context.value("date", ""), c.date) << c.name;
-    EXPECT_EQ(context.value("event_number", ""), c.number) << c.name;
+    EXPECT_EQ(Extract(c.page, details, message), c.found) << c.name;
+    EXPECT_EQ(details.found, c.found) << c.name;
+    EXPECT_EQ(details.event_name, c.event_name) << c.name;
+    EXPECT_EQ(details.date, c.date) << c.name;
+    EXPECT_EQ(details.event_number, c.number) << c.name;
     EXPECT_EQ(message, c.found ? "" : "Failed to extract event details from file.") << c.name;
   }
 }
 
-TEST(ExtractEventDetails, WithoutHeadingKeepsPlaceNameAndEmailOnly) {
-  Context context = Context::object();
+TEST(ExtractEventDetails, WithoutHeadingFindsPlaceNameAndEmailOnly) {
+  EventDetails details;
   std::string message;
-  EXPECT_FALSE(Extract("<p>x</p><a href=\"mailto:a@b.c\">", context, message));
+  EXPECT_FALSE(
+      Extract("<link rel='shortlink' href='https://a.org/x/' /><p>x</p>"
+              "<a href=\"mailto:a@b.c\">",
+              details, message));
   EXPECT_EQ(message, "Failed to extract event details from file.");
-  EXPECT_EQ(context, (Context{{"place_name", "parkrun"}, {"email", "a@b.c"}}));
-
-  context = Context::object();
-  EXPECT_FALSE(Extract("", context, message));
-  EXPECT_EQ(context, (Context{{"place_name", "parkrun"}}));
+  EXPECT_FALSE(details.found);
+  EXPECT_EQ(details.place_name, "parkrun");
+  EXPECT_EQ(details.email, "a@b.c");
+  EXPECT_EQ(details.link.home, "");
+  EXPECT_EQ(details.event_short_name, "");
 }
 
 TEST(ExtractEventDetails, ShortNames) {
@@ -120,13 +109,13 @@ TEST(ExtractEventDetails, ShortNames) {
       {"Riverside parkrun ", "Riverside parkrun "},
   };
   for (const auto& c : cases) {
-    Context context = Context::object();
+    EventDetails details;
     std::string message;
     ASSERT_TRUE(
         Extract("<h1>" + c.event_name + "</h1><span class=\"format-date\">a</span><span>#1</span>",
-                context, message))
+                details, message))
         << c.event_name;
-    EXPECT_EQ(context["event_short_name"], c.short_name) << c.event_name;
+    EXPECT_EQ(details.event_short_name, c.short_name) << c.event_name;
   }
 }
 
@@ -135,63 +124,38 @@ TEST(ExtractEventDetails, PlaceNameLinksAndEmail) {
     const char* name;
     std::string extra;
     std::string place_name;
-    Context link;
-    const char* email;  // nullptr: no member
+    const char* home;   // "": no home address
+    const char* email;  // nullptr: none
   } cases[] = {
-      {"nothing", "", "parkrun", {{"ready?", false}}, nullptr},
+      {"nothing", "", "parkrun", "", nullptr},
       {"place name up to a comma; the first element wins",
        "<meta name=\"geo.placename\" content=\"Lake Park, Town\">"
        "<meta name=\"geo.placename\" content=\"Other\">",
-       "Lake Park",
-       {{"ready?", false}},
-       nullptr},
-      {"place name up to a double quote",
-       "<meta name=\"geo.placename\" content=\"Lake\">",
-       "Lake",
-       {{"ready?", false}},
-       nullptr},
+       "Lake Park", "", nullptr},
+      {"place name up to a double quote", "<meta name=\"geo.placename\" content=\"Lake\">", "Lake",
+       "", nullptr},
       {"place-name element in capitals does not count",
-       "<META NAME=\"geo.placename\" content=\"Lake\">",
-       "parkrun",
-       {{"ready?", false}},
-       nullptr},
+       "<META NAME=\"geo.placename\" content=\"Lake\">", "parkrun", "", nullptr},
       {"the last short link; no query",
        "<link rel='shortlink' href='http://a.org/old/?p=1' />"
        "<link rel='shortlink' href='https://b.org/new/' />",
-       "parkrun",
-       {{"home", "https://b.org/new/"}},
-       nullptr},
+       "parkrun", "https://b.org/new/", nullptr},
       {"a short link with a query, double quotes",
-       "<link rel=\"shortlink\" href=\"https://b.org/new/?p=1\">",
-       "parkrun",
-       {{"home", "https://b.org/new/"}},
+       "<link rel=\"shortlink\" href=\"https://b.org/new/?p=1\">", "parkrun", "https://b.org/new/",
        nullptr},
       {"the last mailto address with its query",
        "<a href=\"mailto:one@x.org\"></a><a href=\"mailto:two@x.org?subject=A%20B\"></a>",
-       "parkrun",
-       {{"ready?", false}},
-       "two@x.org?subject=A%20B"},
-      {"a mailto address in single quotes",
-       "<a href='mailto:one@x.org'>one@x.org</a>",
-       "parkrun",
-       {{"ready?", false}},
-       "one@x.org"},
+       "parkrun", "", "two@x.org?subject=A%20B"},
+      {"a mailto address in single quotes", "<a href='mailto:one@x.org'>one@x.org</a>", "parkrun",
+       "", "one@x.org"},
   };
   for (const auto& c : cases) {
-    Context context = Context::object();
+    EventDetails details;
     std::string message;
-    ASSERT_TRUE(Extract(c.extra + kHeading, context, message)) << c.name;
-    EXPECT_EQ(context["place_name"], c.place_name) << c.name;
-    if (c.link.contains("home")) {
-      EXPECT_EQ(context["link"]["home"], c.link["home"]) << c.name;
-      EXPECT_EQ(context["link"]["ready?"], true) << c.name;
-    } else {
-      EXPECT_EQ(context["link"], c.link) << c.name;
-    }
-    EXPECT_EQ(context.contains("email"), c.email != nullptr) << c.name;
-    if (c.email != nullptr) {
-      EXPECT_EQ(context["email"], c.email) << c.name;
-    }
+    ASSERT_TRUE(Extract(c.extra + kHeading, details, message)) << c.name;
+    EXPECT_EQ(details.place_name, c.place_name) << c.name;
+    EXPECT_EQ(details.link.home, c.home) << c.name;
+    EXPECT_EQ(details.email, c.email == nullptr ? "" : c.email) << c.name;
   }
 }
 
@@ -204,16 +168,15 @@ TEST(ExtractEventDetails, StoresPageTextsAsSafeHtml) {
       "<h1>A > B &amp; C parkrun</h1>\n"
       "<span class=\"format-date\">16/08 > 2025</span><span>#12</span>\n"
       "<a href=\"mailto:x@parkrun.com\">";
-  Context context = Context::object();
+  EventDetails details;
   std::string message;
-  ASSERT_TRUE(Extract(page, context, message));
-  EXPECT_EQ(context["event_name"], "A &gt; B &amp; C parkrun");
-  EXPECT_EQ(context["event_short_name"], "A &gt; B &amp; C");
-  EXPECT_EQ(context["date"], "16/08 &gt; 2025");
-  EXPECT_EQ(context["place_name"], "Park &lt;img src=x onerror=alert(1)&gt;");
-  EXPECT_EQ(context["link"]["wiki"],
-            std::string(kWikiBaseUrl) + "/index.php/A_&gt;_B_&amp;_C_parkrun");
-  EXPECT_EQ(context["email"], "x@parkrun.com");
+  ASSERT_TRUE(Extract(page, details, message));
+  EXPECT_EQ(details.event_name, "A &gt; B &amp; C parkrun");
+  EXPECT_EQ(details.event_short_name, "A &gt; B &amp; C");
+  EXPECT_EQ(details.date, "16/08 &gt; 2025");
+  EXPECT_EQ(details.place_name, "Park &lt;img src=x onerror=alert(1)&gt;");
+  EXPECT_EQ(details.link.wiki, std::string(kWikiBaseUrl) + "/index.php/A_&gt;_B_&amp;_C_parkrun");
+  EXPECT_EQ(details.email, "x@parkrun.com");
 }
 
 // Pages made to send a search back and forth over them end in time that
@@ -242,14 +205,14 @@ TEST(ExtractEventDetails, RepeatedMarkersAfterTheEventsHeading) {
       {"mailto words", repeated("mailto:\" ")},
   };
   for (const auto& c : cases) {
-    Context context = Context::object();
+    EventDetails details;
     std::string message;
-    ASSERT_TRUE(Extract(head + c.tail, context, message)) << c.name;
-    EXPECT_EQ(context["event_name"], "Lake Riverside parkrun") << c.name;
-    EXPECT_EQ(context["date"], "16/08/2025") << c.name;
-    EXPECT_EQ(context["event_number"], "123") << c.name;
-    EXPECT_EQ(context["link"]["home"], "https://www.parkrun.org.uk/lake/") << c.name;
-    EXPECT_EQ(context["email"], "lake@parkrun.com") << c.name;
+    ASSERT_TRUE(Extract(head + c.tail, details, message)) << c.name;
+    EXPECT_EQ(details.event_name, "Lake Riverside parkrun") << c.name;
+    EXPECT_EQ(details.date, "16/08/2025") << c.name;
+    EXPECT_EQ(details.event_number, "123") << c.name;
+    EXPECT_EQ(details.link.home, "https://www.parkrun.org.uk/lake/") << c.name;
+    EXPECT_EQ(details.email, "lake@parkrun.com") << c.name;
   }
 }
 
@@ -279,13 +242,15 @@ TEST(FindShortLink, TakesTheLastWordWhoseEqualsSignLeadsToALink) {
 }
 
 TEST(BuildEventLinks, NeedsAHomeAddress) {
-  Context link = Context::object();
+  EventLinks link;
   EXPECT_FALSE(BuildEventLinks("", "Riverside parkrun", "1", link));
-  EXPECT_TRUE(link.empty());
+  EXPECT_EQ(link.home, "");
+  EXPECT_EQ(link.results, "");
   ASSERT_TRUE(BuildEventLinks("H/", "Lake Riverside parkrun", "123", link));
-  EXPECT_EQ(link.size(), 12u);
-  EXPECT_EQ(link["results"], "H/results/123/");
-  EXPECT_EQ(link["wiki"], std::string(kWikiBaseUrl) + "/index.php/Lake_Riverside_parkrun");
+  EXPECT_EQ(link.home, "H/");
+  EXPECT_EQ(link.results, "H/results/123/");
+  EXPECT_EQ(link.course, "H/course/");
+  EXPECT_EQ(link.wiki, std::string(kWikiBaseUrl) + "/index.php/Lake_Riverside_parkrun");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "extract/regex_engine.h"
 
@@ -44,6 +48,8 @@ TEST(DetectPageLanguage, TakesTheLangAttributeElseTheSitesDomain) {
     const PageLanguage language = DetectPageLanguage(c.page, c.home);
     EXPECT_EQ(language.code, c.code) << c.name;
     EXPECT_EQ(language.words.language, c.table) << c.name;
+    ASSERT_NE(language.table, nullptr) << c.name;
+    EXPECT_EQ(language.table->code, c.table) << c.name;
   }
 }
 
@@ -73,12 +79,12 @@ TEST(LanguageOfCode, TakesTheCountryOfThePagesSite) {
     const PageLanguage language = LanguageOfCode(c.code, c.home);
     EXPECT_EQ(language.locale, c.locale) << c.code << ' ' << c.home;
     EXPECT_EQ(language.month_first, c.month_first) << c.code << ' ' << c.home;
-    EXPECT_EQ(language.bare_ordinals, std::string(c.code) == "ja") << c.code;
+    EXPECT_EQ(language.placing == PlacingForm::kBareNumber, std::string(c.code) == "ja") << c.code;
   }
 }
 
-TEST(WordsOfLanguage, HoldsEveryPublishedLanguageAndEnglishForTheRest) {
-  const PageWords english = WordsOfLanguage("en");
+TEST(LanguageOfCode, HoldsTheWordsOfEveryPublishedLanguageAndEnglishForTheRest) {
+  const PageWords english = LanguageOfCode("en").words;
   EXPECT_EQ(english.language, "en");
   EXPECT_EQ(english.new_pb_note, "New PB");
   EXPECT_EQ(english.first_timer_note, "First Timer");
@@ -86,7 +92,7 @@ TEST(WordsOfLanguage, HoldsEveryPublishedLanguageAndEnglishForTheRest) {
   EXPECT_EQ(english.volunteers_sentence, "volunteers who made this event happen:");
 
   for (const char* code : {"de", "da", "nb", "sv", "fi", "pl", "nl", "it", "ja", "fr"}) {
-    const PageWords words = WordsOfLanguage(code);
+    const PageWords words = LanguageOfCode(code).words;
     EXPECT_EQ(words.language, code);
     for (const auto* word : {&words.new_pb_note, &words.first_timer_note, &words.age_grade_words,
                              &words.volunteers_sentence}) {
@@ -96,9 +102,49 @@ TEST(WordsOfLanguage, HoldsEveryPublishedLanguageAndEnglishForTheRest) {
   }
 
   for (const char* code : {"lt", "", "EN", "xx"}) {
-    const PageWords words = WordsOfLanguage(code);
+    const PageWords words = LanguageOfCode(code).words;
     EXPECT_EQ(words.language, "en") << code;
     EXPECT_EQ(words.volunteers_sentence, english.volunteers_sentence) << code;
+  }
+}
+
+// The tables as the build expanded them: each names its language and sites,
+// and its report has every [[key]] filled, its own phrases among them.
+TEST(LanguageTables, EachIsWholeAndItsReportHoldsItsPhrases) {
+  std::set<std::string_view> codes;
+  for (const auto& table : LanguageTables()) {
+    EXPECT_TRUE(codes.insert(table.code).second) << table.code;
+    EXPECT_FALSE(table.name.empty()) << table.code;
+    EXPECT_FALSE(table.sites.empty()) << table.code;
+    EXPECT_FALSE(table.words.volunteers_sentence.empty()) << table.code;
+    EXPECT_EQ(table.report_template.find("[["), std::string_view::npos) << table.code;
+    for (const auto& phrase : table.phrases) {
+      // A phrase with the skeleton's [[date]] is filled in the report.
+      const std::string_view text = phrase.text.substr(0, phrase.text.find("[["));
+      EXPECT_NE(table.report_template.find(text), std::string_view::npos)
+          << table.code << ' ' << phrase.key;
+    }
+  }
+  EXPECT_TRUE(codes.contains("en"));
+}
+
+// Not a check: lists, per table, the phrases it lacks, which its report takes
+// from the English table (in the test's output and its XML report).
+TEST(LanguageTables, ListsThePhrasesEachTableLacks) {
+  const LanguageTable& english = *LanguageOfCode("en").table;
+  for (const auto& table : LanguageTables()) {
+    std::string missing;
+    for (const auto& phrase : english.phrases) {
+      const bool given =
+          std::any_of(table.phrases.begin(), table.phrases.end(),
+                      [&](const LanguagePhrase& own) { return own.key == phrase.key; });
+      if (!given) {
+        missing += (missing.empty() ? "" : " ") + std::string(phrase.key);
+      }
+    }
+    const std::string name = "missing_phrases_" + std::string(table.code);
+    ::testing::Test::RecordProperty(name, missing);
+    std::cout << table.code << " lacks: " << (missing.empty() ? "(none)" : missing) << '\n';
   }
 }
 

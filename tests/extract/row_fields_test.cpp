@@ -93,7 +93,7 @@ TEST(ParseAgeCell, SplitsCategoryAndGrade) {
   for (const auto& c : cases) {
     std::string category = kStale;
     std::string grade = kStale;
-    EXPECT_EQ(ParseAgeCell(c.cell, category, grade), c.matched) << c.cell;
+    EXPECT_EQ(ParseAgeCell(c.cell, "age grade", category, grade), c.matched) << c.cell;
     EXPECT_EQ(category, c.category) << c.cell;
     EXPECT_EQ(grade, c.grade) << c.cell;
   }

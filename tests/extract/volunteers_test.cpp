@@ -7,6 +7,9 @@
 namespace quorvel {
 namespace {
 
+// The words of an English page.
+PageWords English() { return LanguageOfCode("en").words; }
+
 constexpr char kSentence[] =
     "<p>We are very grateful to the volunteers who made this event happen: ";
 
@@ -45,7 +48,7 @@ TEST(ExtractVolunteers, NamesAfterTheThankYouSentence) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), English(), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
@@ -80,14 +83,14 @@ TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), lines)) << c.name;
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), English(), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
 }
 
 TEST(ExtractVolunteers, SentenceInThePageLanguage) {
-  PageWords swedish = WordsOfLanguage("sv");
-  PageWords parenthesised = WordsOfLanguage("en");
+  PageWords swedish = LanguageOfCode("sv").words;
+  PageWords parenthesised = LanguageOfCode("en").words;
   parenthesised.volunteers_sentence = "Thanks (all) volunteers:";
   const struct {
     const char* name;
@@ -135,7 +138,7 @@ TEST(ExtractVolunteers, LinksUnderTheHeadingWhenTheSentenceIsNotKnown) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines))
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), LanguageOfCode("lt").words, lines))
         << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
@@ -164,7 +167,7 @@ TEST(ExtractVolunteers, NamesAreSafeHtmlText) {
   };
   for (const auto& c : cases) {
     TextLines lines;
-    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), WordsOfLanguage("lt"), lines))
+    ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), LanguageOfCode("lt").words, lines))
         << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
   }
@@ -183,7 +186,7 @@ TEST(ExtractVolunteers, FailsWithoutSentenceOrRows) {
   };
   for (const auto& page : pages) {
     TextLines lines;
-    EXPECT_FALSE(ExtractVolunteers(NormaliseLineEnds(page), lines)) << page;
+    EXPECT_FALSE(ExtractVolunteers(NormaliseLineEnds(page), English(), lines)) << page;
   }
 }
 

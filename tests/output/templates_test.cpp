@@ -23,11 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TextLines BuiltInLines() {
-  TextLines lines;
-  EXPECT_TRUE(LoadResourceLines("REPORT-TEMPLATE", lines));
-  return lines;
-}
+PageLanguage English() { return LanguageOfCode("en"); }
+
+TextLines BuiltInLines() { return BuiltInTemplateLines(English()); }
 
 // Where drafts go; soffice is kept off PATH so that nothing is converted.
 class RenderTemplatesTest : public ::testing::Test {
@@ -71,7 +69,7 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
     TextLines lines = {"stale"};
     std::string message = "old";
     std::ostringstream out;
-    EXPECT_TRUE(LoadTemplate(c.entry, Context::object(), lines, message, out)) << c.name;
+    LoadTemplate(c.entry, English(), lines, message, out);
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(out.str(), c.printed) << c.name;
     EXPECT_EQ(message, c.message) << c.name;
@@ -79,8 +77,8 @@ TEST(LoadTemplate, ReadsTheFileOrFallsBackToTheBuiltInTemplate) {
 }
 
 TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
-  TextLines german;
-  ASSERT_TRUE(LoadResourceLines("REPORT-TEMPLATE-DE", german));
+  const TextLines german = BuiltInTemplateLines(LanguageOfCode("de"));
+  ASSERT_NE(german, BuiltInLines());
   const std::string missing = "/nonexistent/template.html";
   const struct {
     const char* name;
@@ -97,17 +95,16 @@ TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
       {"a language without a template", "BUILTIN", "lt", BuiltInLines(),
        "Using built-in template\n"},
       {"empty language", "BUILTIN", "", BuiltInLines(), "Using built-in template\n"},
-      {"no language", "BUILTIN", nullptr, BuiltInLines(), "Using built-in template\n"},
+      {"a language without its table", "BUILTIN", nullptr, BuiltInLines(),
+       "Using built-in template\n"},
   };
   for (const auto& c : cases) {
     TextLines lines;
     std::string message;
     std::ostringstream out;
-    Context context = Context::object();
-    if (c.language != nullptr) {
-      context["language"] = c.language;
-    }
-    EXPECT_TRUE(LoadTemplate(c.entry, context, lines, message, out)) << c.name;
+    const PageLanguage language =
+        c.language != nullptr ? LanguageOfCode(c.language) : PageLanguage();
+    LoadTemplate(c.entry, language, lines, message, out);
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(out.str(), c.printed) << c.name;
   }
@@ -116,7 +113,8 @@ TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
 TEST_F(RenderTemplatesTest, AnEmptyListWritesAndPrintsNothing) {
   std::string message = "old";
   std::ostringstream out, err;
-  EXPECT_FALSE(RenderTemplates({}, Output("report.html"), Context::object(), message, out, err));
+  EXPECT_FALSE(
+      RenderTemplates({}, Output("report.html"), Context::object(), English(), message, out, err));
   EXPECT_EQ(message, "");
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
@@ -131,7 +129,7 @@ TEST_F(RenderTemplatesTest, WritesOneDraftPerTemplateWithLineFeeds) {
   std::string message;
   std::ostringstream out, err;
   ASSERT_TRUE(RenderTemplates({first.string(), second.string()}, Output("report.html"), context,
-                              message, out, err));
+                              English(), message, out, err));
   EXPECT_EQ(message, Output("report.html") + "\n" + Output("report_00001.html") + "\n");
   EXPECT_EQ(out.str(), "Reading template from: " + first.string() +
                            "\nReading template from: " + second.string() + "\n");
@@ -162,7 +160,8 @@ TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
     std::string message;
     std::ostringstream out, err;
     EXPECT_FALSE(RenderTemplates({good.string(), bad.string(), good.string()},
-                                 (out_dir.path() / "r.html").string(), context, message, out, err))
+                                 (out_dir.path() / "r.html").string(), context, English(), message,
+                                 out, err))
         << c.name;
     EXPECT_EQ(message, "Template " + error) << c.name;
     EXPECT_EQ(out.str(), "Reading template from: " + good.string() +
@@ -177,7 +176,8 @@ TEST_F(RenderTemplatesTest, PassesOnTheWritingError) {
   const std::string output = Output("gone/report.html");
   std::string message;
   std::ostringstream out, err;
-  EXPECT_FALSE(RenderTemplates({"BUILTIN"}, output, Context::object(), message, out, err));
+  EXPECT_FALSE(
+      RenderTemplates({"BUILTIN"}, output, Context::object(), English(), message, out, err));
   EXPECT_EQ(message, "Unable to create file \"" + output + "\": No such file or directory");
 }
 
@@ -340,9 +340,7 @@ std::vector<std::string> LanguageCodes() {
 
 // The built-in template of `code`.
 std::string BuiltInText(const std::string& code) {
-  TextLines lines;
-  EXPECT_TRUE(LoadResourceLines(BuiltInTemplateName(code), lines)) << code;
-  return LinesText(lines);
+  return LinesText(BuiltInTemplateLines(LanguageOfCode(code)));
 }
 
 // The keys of a language table, in order.
@@ -358,16 +356,18 @@ std::vector<std::string> TableKeys(const std::string& code) {
   return keys;
 }
 
-TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOne) {
+// A table may lack phrases (the English ones stand in), but holds no key the
+// English one lacks, and its keys come in the English order.
+TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOneInItsOrder) {
   const std::vector<std::string> english = TableKeys("en");
   ASSERT_GT(english.size(), 50u);
   for (const auto& code : LanguageCodes()) {
-    EXPECT_EQ(TableKeys(code), english) << code;
-    std::string resource = "REPORT-TEMPLATE";
-    if (code != "en") {
-      resource += "-" + AsciiUpper(code);
+    auto next = english.begin();
+    for (const auto& key : TableKeys(code)) {
+      next = std::find(next, english.end(), key);
+      ASSERT_NE(next, english.end()) << code << ": " << key;
     }
-    EXPECT_EQ(BuiltInTemplateName(code), resource) << code;
+    EXPECT_EQ(LanguageOfCode(code).table->code, code);
   }
 }
 
@@ -452,15 +452,16 @@ TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
       }
       const std::string page = entry.path().filename().string();
       Context context = Context::object();
+      PageLanguage page_language;
       std::string message;
-      if (!AssembleReportData(entry.path(), context, message, warnings)) {
+      if (!AssembleReportData(entry.path(), context, message, warnings, &page_language)) {
         continue;
       }
       const std::string language = context["language"];
       languages.insert(language);
       TextLines lines;
       std::ostringstream out;
-      ASSERT_TRUE(LoadTemplate("BUILTIN", context, lines, message, out)) << page;
+      LoadTemplate("BUILTIN", page_language, lines, message, out);
       std::string draft;
       std::string error;
       ASSERT_TRUE(RenderMustache(LinesText(lines), context, draft, error)) << page << error;

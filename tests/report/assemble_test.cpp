@@ -502,7 +502,7 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
       std::string category;
       std::string grade;
       if (cells.size() >= 4 &&
-          ParseAgeCell(cells[3], WordsOfLanguage(language).age_grade_words, category, grade) &&
+          ParseAgeCell(cells[3], LanguageOfCode(language).words.age_grade_words, category, grade) &&
           category.starts_with('J')) {
         ++juniors;
       }
@@ -614,9 +614,9 @@ std::string FirstFinishersOfContext(const Context& context) {
   return text;
 }
 
-// Every shared page: its language, its date as an ISO date (read by the
-// rules of ReadEventDate), and its first finishers as its own markup says.
-// A page whose event heading is missing has none of them.
+// Every shared page: its language (in the context and for the report), its date as an ISO date
+// (read by the rules of ReadEventDate), and its first finishers as its own markup says. A page
+// whose event heading is missing has none of them.
 TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
   std::ostringstream warnings;
   if (testing::SharedDir().empty()) {
@@ -693,9 +693,11 @@ TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
   for (const auto& c : cases) {
     const auto path = testing::SharedDir() / c.page;
     Context context = Context::object();
+    PageLanguage language;
     std::string message;
-    AssembleReportData(path, context, message, warnings);
+    AssembleReportData(path, context, message, warnings, &language);
     EXPECT_EQ(context.value("language", ""), c.language) << c.page;
+    EXPECT_EQ(language.code, c.language) << c.page;
     EXPECT_EQ(context.value("date_iso", ""), c.date_iso) << c.page;
     EXPECT_EQ(context.contains("date_long"), context.contains("date_iso")) << c.page;
     if (std::string(c.language).empty()) {

@@ -21,7 +21,16 @@ std::string GenderRow(const std::string& position, const std::string& parkrunner
   return position + "\t" + parkrunner + "\t" + gender + "\t\t\t" + time;
 }
 
+// Event number 112, in its details and as the context holds it.
+EventDetails Event() {
+  EventDetails details;
+  details.found = true;
+  details.event_number = "112";
+  return details;
+}
 Context EventContext() { return Context::parse(R"({"event_number":"112"})"); }
+
+PageLanguage English() { return LanguageOfCode("en"); }
 
 // The entries of every statistic, in order: "palindrome=20:02 ...".
 std::string Statistics(const Context& context) {
@@ -49,7 +58,7 @@ TEST(ClassifyResults, FailsWhenNoRowHasAPosition) {
   for (const auto& rows : cases) {
     Context context = EventContext();
     std::string message;
-    EXPECT_FALSE(ClassifyResults(rows, context, message)) << LinesText(rows);
+    EXPECT_FALSE(ClassifyResults(rows, Event(), English(), context, message)) << LinesText(rows);
     EXPECT_EQ(message, "No participant data extracted.") << LinesText(rows);
     EXPECT_EQ(context, EventContext()) << LinesText(rows);
   }
@@ -65,9 +74,9 @@ TEST(ClassifyResults, CountsRowsWhosePositionIsAWholeNumber) {
   for (const auto& [position, counted] : cases) {
     Context context = EventContext();
     std::string message;
-    EXPECT_EQ(
-        ClassifyResults({Row(position, "Ann SMITH3 parkruns", "", "20:00")}, context, message),
-        counted)
+    EXPECT_EQ(ClassifyResults({Row(position, "Ann SMITH3 parkruns", "", "20:00")}, Event(),
+                              English(), context, message),
+              counted)
         << position;
     EXPECT_EQ(context.value("participants", 0), counted ? 1 : 0) << position;
   }
@@ -87,7 +96,7 @@ TEST(ClassifyResults, FillsTheContextRowByRow) {
   };
   Context context = EventContext();
   std::string message;
-  ASSERT_TRUE(ClassifyResults(rows, context, message));
+  ASSERT_TRUE(ClassifyResults(rows, Event(), English(), context, message));
   EXPECT_EQ(context.dump(), Context::parse(R"({"event_number":"112",
       "stats":{
         "age_grade":{"list":[{"name":"Ann SMITH","value":"81.34%"}],"count":1,"ready?":true},
@@ -149,7 +158,7 @@ TEST(ClassifyResults, FindsTheStatisticsOfOneFinisher) {
     const std::string row = Row(c.position, c.parkrunner, c.age, c.time);
     Context context = EventContext();
     std::string message;
-    ASSERT_TRUE(ClassifyResults({row}, context, message)) << row;
+    ASSERT_TRUE(ClassifyResults({row}, Event(), English(), context, message)) << row;
     EXPECT_EQ(Statistics(context), c.statistics) << row;
     if (context.contains("stats")) {
       EXPECT_EQ(context["stats"]["ready?"], true) << row;
@@ -169,7 +178,7 @@ TEST(ClassifyResults, PutsTheLatestGroupMemberFirst) {
   };
   Context context = EventContext();
   std::string message;
-  ASSERT_TRUE(ClassifyResults(rows, context, message));
+  ASSERT_TRUE(ClassifyResults(rows, Event(), English(), context, message));
   const std::pair<const char*, const char*> cases[] = {
       {"pb", R"([{"name":"Dee SHAW","value":"22:00"},{"name":"Ann SMITH","value":"20:10"}])"},
       {"first_timer", R"([{"name":"Gus HILL","value":"59:00"},)"
@@ -208,7 +217,7 @@ TEST(ClassifyResults, AveragesTheFinishTimes) {
     }
     Context context = EventContext();
     std::string message;
-    ASSERT_TRUE(ClassifyResults(rows, context, message)) << LinesText(c.times);
+    ASSERT_TRUE(ClassifyResults(rows, Event(), English(), context, message)) << LinesText(c.times);
     if (c.average == nullptr) {
       EXPECT_FALSE(context.contains("average_time")) << LinesText(c.times);
     } else {
@@ -221,7 +230,8 @@ TEST(ClassifyResults, AveragesTheFinishTimes) {
 TEST(ClassifyResults, NeedsNoEventNumber) {
   Context context = Context::object();
   std::string message;
-  ASSERT_TRUE(ClassifyResults({Row("7", "Ann SMITH7 parkruns", "", "")}, context, message));
+  ASSERT_TRUE(ClassifyResults({Row("7", "Ann SMITH7 parkruns", "", "")}, EventDetails(), English(),
+                              context, message));
   EXPECT_EQ(Statistics(context), "placing_parkruns=7th");
 }
 
@@ -238,14 +248,14 @@ TEST(ClassifyResults, ReadsTheNotesAndAgeCellsInThePageLanguage) {
   };
   Context german = EventContext();
   std::string message;
-  ASSERT_TRUE(ClassifyResults(rows, LanguageOfCode("de"), german, message));
+  ASSERT_TRUE(ClassifyResults(rows, Event(), LanguageOfCode("de"), german, message));
   EXPECT_EQ(german["pb"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
   EXPECT_EQ(german["first_timer"]["list"][0]["name"], "Bernd KOCH");
   EXPECT_EQ(german["milestones"]["10"]["list"][0]["name"], "Anna M\xC3\x9CLLER");
   EXPECT_EQ(Statistics(german), "palindrome=20:02 age_grade=81.34% placing_parkruns=3.");
 
   Context english = EventContext();
-  ASSERT_TRUE(ClassifyResults(rows, english, message));
+  ASSERT_TRUE(ClassifyResults(rows, Event(), English(), english, message));
   for (const char* member : {"pb", "first_timer", "milestones"}) {
     EXPECT_FALSE(english.contains(member)) << member;
   }
@@ -312,7 +322,7 @@ TEST(ClassifyResults, ListsTheFirstThreeOfEachGenderByPosition) {
   for (const auto& c : cases) {
     Context context = EventContext();
     std::string message;
-    ASSERT_TRUE(ClassifyResults(c.rows, context, message)) << c.name;
+    ASSERT_TRUE(ClassifyResults(c.rows, Event(), English(), context, message)) << c.name;
     EXPECT_EQ(FirstFinishers(context), c.first_finishers) << c.name;
   }
 }

@@ -31,6 +31,68 @@ std::string Names(const Context& list) {
   return names;
 }
 
+// The details of a whole page, and of pages without some of them, in the
+// members and order templates and --debug have always seen.
+TEST(AddEventDetails, StoresTheDetailsInOrder) {
+  const std::string heading =
+      "<h1>Lake Riverside parkrun</h1>\n"
+      "<h3><span class=\"format-date\">16/08/2025</span><span>#123</span></h3>\n";
+  const std::string page =
+      "<meta name=\"geo.placename\" content=\"Lake Park, Riverside\">\n"
+      "<link rel='shortlink' href='https://www.parkrun.org.uk/lakeriverside/?p=1' />\n" +
+      heading + "<a href=\"mailto:lakeriverside@parkrun.com?subject=Hi\">mail</a>\n";
+  const std::string home = "https://www.parkrun.org.uk/lakeriverside/";
+  const std::string wiki = std::string(kWikiBaseUrl) + "/index.php/";
+  const Context whole = {
+      {"event_name", "Lake Riverside parkrun"},
+      {"date", "16/08/2025"},
+      {"event_number", "123"},
+      {"event_short_name", "Lake Riverside"},
+      {"place_name", "Lake Park"},
+      {"link",
+       {{"home", home},
+        {"results", home + "results/123/"},
+        {"latest_results", home + "results/"},
+        {"history", home + "results/eventhistory/"},
+        {"search", home + "results/search/"},
+        {"age_category_records", home + "results/agecategoryrecords/"},
+        {"roster", home + "futureroster/"},
+        {"course", home + "course/"},
+        {"wiki", wiki + "Lake_Riverside_parkrun"},
+        {"new_run_club", wiki + "New_Run_Club_Members#Lake_Riverside_parkrun"},
+        {"new_volunteer_club", wiki + "New_Volunteer_Club_Members#Lake_Riverside_parkrun"},
+        {"ready?", true}}},
+      {"email", "lakeriverside@parkrun.com?subject=Hi"},
+  };
+  const struct {
+    const char* name;
+    std::string page;
+    Context context;
+  } cases[] = {
+      {"every detail", page, whole},
+      {"no short link, no e-mail",
+       heading,
+       {{"event_name", "Lake Riverside parkrun"},
+        {"date", "16/08/2025"},
+        {"event_number", "123"},
+        {"event_short_name", "Lake Riverside"},
+        {"place_name", "parkrun"},
+        {"link", {{"ready?", false}}}}},
+      {"no heading: place name and e-mail only",
+       "<p>x</p><a href=\"mailto:a@b.c\">",
+       {{"place_name", "parkrun"}, {"email", "a@b.c"}}},
+      {"nothing", "", {{"place_name", "parkrun"}}},
+  };
+  for (const auto& c : cases) {
+    EventDetails details;
+    std::string message;
+    ExtractEventDetails(c.page, details, message);
+    Context context = Context::object();
+    AddEventDetails(context, details);
+    EXPECT_EQ(context.dump(1), c.context.dump(1)) << c.name;
+  }
+}
+
 TEST(StoreMember, MovesAnUpdatedMemberToTheEnd) {
   Context object = Context::parse(R"({"count":1,"list":[]})");
   StoreMember(object, "count", 2);

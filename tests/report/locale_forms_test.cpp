@@ -1,9 +1,12 @@
 #include "report/locale_forms.h"
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -85,6 +88,20 @@ TEST(LongDate, WritesTheFullDateOfTheLocale) {
   for (const auto& c : cases) {
     EXPECT_EQ(LongDate(c.date, c.locale), c.text) << c.locale;
   }
+}
+
+// The date of a Saturday is that Saturday wherever the program runs, and the
+// process's default zone (a day ahead of UTC here) stays as it was.
+TEST(LongDate, NeitherReadsNorSetsTheDefaultTimeZone) {
+  const std::unique_ptr<icu::TimeZone> before(icu::TimeZone::createDefault());
+  const std::unique_ptr<icu::TimeZone> ahead(icu::TimeZone::createTimeZone("Pacific/Kiritimati"));
+  icu::TimeZone::setDefault(*ahead);
+  EXPECT_EQ(LongDate(chrono::year(2024) / 12 / 7, "en-GB"), "Saturday, 7 December 2024");
+  const std::unique_ptr<icu::TimeZone> after(icu::TimeZone::createDefault());
+  icu::UnicodeString id;
+  after->getID(id);
+  icu::TimeZone::setDefault(*before);
+  EXPECT_TRUE(id == icu::UnicodeString("Pacific/Kiritimati"));
 }
 
 TEST(PlacingOrdinal, WritesTheOrdinalMarkOfTheLocale) {

@@ -52,6 +52,22 @@ TEST(UniqueFileName, NumbersTakenNamesAndKeepsFreeOnes) {
   EXPECT_EQ(UniqueFileName(in(".hidden"), {M::ufSequence}), in(".hidden_00001"));
 }
 
+TEST(UniqueFileName, ShortensTheStemOfANameThatWouldBeTooLong) {
+  testing::ScopedTempDir dir;
+  // A stem of 250 bytes, the longest a ".html" name can have; the cut for
+  // "_00001.html" falls inside the two-byte character, which goes whole.
+  const std::string stem = std::string(243, 'a') + "\xc3\xa9" + std::string(5, 'b');
+  const auto name = dir.Write(stem + ".html", "x").string();
+  const auto numbered = UniqueFileName(name, {M::ufSequence});
+  const auto leaf = std::filesystem::path(numbered).filename().string();
+  EXPECT_EQ(leaf, std::string(243, 'a') + "_00001.html") << leaf;
+  dir.Write(leaf, "x");  // the shortened name can be created
+  EXPECT_EQ(std::filesystem::path(UniqueFileName(name, {M::ufSequence})).filename().string(),
+            std::string(243, 'a') + "_00002.html");
+  // A name that fits keeps its whole stem.
+  EXPECT_EQ(FittedFileName("/d/report", "_00001.html"), "/d/report_00001.html");
+}
+
 TEST(UniqueFileName, DateModeUsesTheLocalClock) {
   testing::ScopedTempDir dir;
   const auto name = dir.Write("report.html", "x").string();
