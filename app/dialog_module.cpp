@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <type_traits>
 
@@ -65,7 +64,8 @@ DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::s
   return nullptr;
 }
 
-int RunDialogModule(TApplication& application, const TDialogStart& start) {
+int RunDialogModule(TApplication& application, const TDialogStart& start, std::ostream& out,
+                    std::ostream& err) {
   std::error_code error_code;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error_code);
   std::string error;
@@ -76,10 +76,9 @@ int RunDialogModule(TApplication& application, const TDialogStart& start) {
     entry = LoadDialogModule(DialogModulePaths(exe), error);
   }
   if (entry == nullptr) {
-    std::cout.flush();
-    std::cerr << DialogUnavailableLine(application,
-                                       "the dialog window is not available (" + error + ")")
-              << std::endl;
+    out.flush();
+    err << DialogUnavailableLine(application, "the dialog window is not available (" + error + ")")
+        << std::endl;
     return 1;
   }
   return entry(application, start);

@@ -5,6 +5,7 @@
 // dialog as the entry's arguments.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ std::vector<std::string> DialogModulePaths(const std::string& exe);
 DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::string& error);
 
 // The program's dialog runner: loads the module for the running executable
-// and runs its entry. When the module cannot be loaded, writes one line on
-// standard error and returns 1.
-int RunDialogModule(TApplication& application, const TDialogStart& start);
+// and runs its entry. When the module cannot be loaded, flushes `out`, writes
+// one line on `err` and returns 1.
+int RunDialogModule(TApplication& application, const TDialogStart& start, std::ostream& out,
+                    std::ostream& err);
 
 }  // namespace quorvel

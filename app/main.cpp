@@ -1,5 +1,7 @@
 #include <csignal>
+#include <iostream>
 
+#include "app/end_as_signal.h"
 #include "app/main_dialog_unit.h"
 
 #ifdef QUORVEL_WITH_DIALOG
@@ -13,8 +15,13 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #ifdef QUORVEL_WITH_DIALOG
   // The dialog is a module loaded only when it opens (see app/dialog_module.h).
-  return quorvel::RunProgram(argc, argv, quorvel::RunDialogModule);
+  const quorvel::DialogRunner run_dialog = quorvel::RunDialogModule;
 #else
-  return quorvel::RunProgram(argc, argv, nullptr);
+  const quorvel::DialogRunner run_dialog = nullptr;
 #endif
+  const quorvel::ProgramEnd end = quorvel::RunProgram(argc, argv, run_dialog, std::cout, std::cerr);
+  if (end.signal != 0) {
+    quorvel::EndAsSignal(end.signal);
+  }
+  return end.status;
 }

@@ -36,10 +36,14 @@ bool EnvironmentSet(const char* name) {
 
 }  // namespace
 
-bool RunCommandLine(TApplication& application, std::ostream& out) {
+bool RunCommandLine(TApplication& application, std::ostream& out, std::ostream& err,
+                    int* interrupted_by) {
   InputPath.clear();
   TemplateSelector.clear();
   OutputPath.clear();
+  if (interrupted_by != nullptr) {
+    *interrupted_by = 0;
+  }
 
   CommandLine = std::make_unique<TCommandLineParse>(application, out);
   CommandLine->Parse();
@@ -78,8 +82,16 @@ bool RunCommandLine(TApplication& application, std::ostream& out) {
   JobOptions options;
   options.debug = CommandLine->HasOption("debug");
   options.out = &out;
+  options.err = &err;
+  int caught_signal = 0;
+  options.interrupted_by = &caught_signal;
   ok = RunReportJob(InputPath, TemplateSelector, OutputPath, message, options);
-  if (ok) {
+  if (interrupted_by != nullptr) {
+    *interrupted_by = caught_signal;
+  }
+  if (caught_signal != 0) {
+    // The run is to end as the signal would, without a result line.
+  } else if (ok) {
     out << "DONE--OUTPUT TO:\n" << message << '\n';
   } else {
     out << "** ERROR: " << message << '\n';
@@ -129,12 +141,13 @@ std::string DialogUnavailableLine(const TApplication& application, const std::st
          "; name a results page to run without it: " + application.ExeName() + " PAGE.html";
 }
 
-int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
-               std::ostream& err) {
+ProgramEnd RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
+                      std::ostream& err) {
   TApplication application(std::vector<std::string>(argv, argv + argc));
   bool ok = false;
+  ProgramEnd end;
   try {
-    ok = RunCommandLine(application, out);
+    ok = RunCommandLine(application, out, err, &end.signal);
   } catch (const std::bad_alloc&) {
     // The job turns running out of memory into its own message; this catches
     // it anywhere else in the command-line run.
@@ -142,20 +155,20 @@ int RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out
     out.flush();
     application.Terminate();
   }
-  int status = ok ? 0 : 1;
+  end.status = ok ? 0 : 1;
   if (!application.Terminated()) {
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
       err << DialogUnavailableLine(application, "no display available for the dialog") << '\n';
-      status = 1;
+      end.status = 1;
     } else if (run_dialog == nullptr) {
       err << DialogUnavailableLine(application, "this build has no dialog") << '\n';
-      status = 1;
+      end.status = 1;
     } else {
-      status = run_dialog(application, DialogStartValues());
+      end.status = run_dialog(application, DialogStartValues(), out, err);
     }
   }
   CommandLine.reset();
-  return status;
+  return end;
 }
 
 }  // namespace quorvel

@@ -240,7 +240,9 @@ void BM_AssembleReportData(benchmark::State& state, Layout layout) {
   const auto assemble = [&] {
     Context context = Context::object();
     std::string message;
-    if (!AssembleReportData(path, context, message) || context["participants"] != finishers) {
+    std::ostream no_warnings(nullptr);
+    if (!AssembleReportData(path, context, message, no_warnings) ||
+        context["participants"] != finishers) {
       state.SkipWithError(message.empty() ? "wrong participant count" : message.c_str());
       return false;
     }

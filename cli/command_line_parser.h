@@ -2,8 +2,8 @@
 // options and free parameters given, and the help, version and debug output.
 #pragma once
 
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,7 +54,7 @@ class THashedStringList {
 
 class TCommandLineParse {
  public:
-  explicit TCommandLineParse(TApplication& application, std::ostream& out = std::cout);
+  explicit TCommandLineParse(TApplication& application, std::ostream& out);
 
   // Reads the option list, records and validates the arguments, reports
   // errors, and prints help, version or the debug listing when asked. Returns

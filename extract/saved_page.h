@@ -2,7 +2,7 @@
 #pragma once
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,11 +16,11 @@ namespace quorvel {
 // that is not text, a web archive without a page, or a file that holds only
 // a web address. Warnings (a charset that is not known) go to `warnings`.
 [[nodiscard]] bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
-                                 std::string& message, std::ostream& warnings = std::cerr);
+                                 std::string& message, std::ostream& warnings);
 
 // Reads the file at `path` as SavedPageText does, named by its path. The
 // open error is ReadFileBytes's (util/text_lines.h).
 [[nodiscard]] bool ReadSavedPage(const std::filesystem::path& path, std::string& page,
-                                 std::string& message, std::ostream& warnings = std::cerr);
+                                 std::string& message, std::ostream& warnings);
 
 }  // namespace quorvel

@@ -307,6 +307,11 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   TextLines templates;
   std::string resolved_output;
   Context context = Context::object();
+  // A missing stream discards what would go there.
+  std::ostream discard(nullptr);
+  std::ostream& out = options.out != nullptr ? *options.out : discard;
+  std::ostream& err = options.err != nullptr ? *options.err : discard;
+  std::vector<DraftOutcome> drafts;
   PageLanguage language;
 
   bool succeeded = false;
@@ -314,11 +319,11 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
     succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                              resolved_output, message);
     if (succeeded) {
-      succeeded = AssembleReportData(resolved_input, context, message, &language);
+      succeeded = AssembleReportData(resolved_input, context, message, err, &language);
     }
     if (succeeded) {
-      succeeded = RenderTemplates(templates, resolved_output, context, language, message,
-                                  *options.out, options.drafts);
+      succeeded = RenderTemplates(templates, resolved_output, context, language, message, out, err,
+                                  &drafts);
     }
   } catch (const std::bad_alloc&) {
     // A huge page or template can take more memory than the system gives;
@@ -332,10 +337,20 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
     succeeded = false;
     message = too_complex.what();
   }
-  if (options.debug) {
+  const int signal =
+      !drafts.empty() && drafts.back().document == DraftOutcome::Document::kInterrupted
+          ? drafts.back().signal
+          : 0;
+  if (options.interrupted_by != nullptr) {
+    *options.interrupted_by = signal;
+  }
+  if (options.drafts != nullptr) {
+    *options.drafts = std::move(drafts);
+  }
+  if (options.debug && signal == 0) {
     // Page texts are stored as found; bytes that are no UTF-8 print as U+FFFD
     // rather than ending the run.
-    *options.out << context.dump(2, ' ', false, Context::error_handler_t::replace) << '\n';
+    out << context.dump(2, ' ', false, Context::error_handler_t::replace) << '\n';
   }
   return succeeded;
 }

@@ -2,7 +2,7 @@
 // to the written drafts.
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +15,13 @@ namespace quorvel {
 inline constexpr char kOutOfMemory[] = "Out of memory: the report could not be finished";
 
 struct JobOptions {
-  bool debug = false;              // print the context as JSON when the job ends
-  std::ostream* out = &std::cout;  // progress lines and the debug JSON
+  bool debug = false;           // print the context as JSON when the job ends
+  std::ostream* out = nullptr;  // progress lines and the debug JSON; none when null
+  std::ostream* err = nullptr;  // a draft's missing .docx; none when null
   // When given, receives each written draft's outcome, .docx included.
   std::vector<DraftOutcome>* drafts = nullptr;
+  // When given, receives the signal that interrupted a conversion, or 0.
+  int* interrupted_by = nullptr;
 };
 
 // Resolves the inputs, fills a fresh context from the page and renders and
@@ -27,7 +30,9 @@ struct JobOptions {
 // a search over its limit (PatternTooComplex) on a hostile page, or
 // kOutOfMemory when memory ran out. With
 // `options.debug` the context is printed as indented JSON whatever happened
-// ("{}" when the job failed before reading the page).
+// ("{}" when the job failed before reading the page), except after a signal
+// interrupted a conversion: then the job stops at once, false with
+// "Interrupted by signal N", and the program is to end as the signal would.
 bool RunReportJob(const std::string& input, const std::string& template_selector,
                   const std::string& output, std::string& message, JobOptions options = {});
 

@@ -32,7 +32,7 @@ void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLine
 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
-                     std::ostream& out, std::vector<DraftOutcome>* outcomes) {
+                     std::ostream& out, std::ostream& err, std::vector<DraftOutcome>* outcomes) {
   message.clear();
   if (templates.empty()) {
     return false;
@@ -50,7 +50,10 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
     TextLines report_lines;
     SetLinesFromText(report_lines, rendered);
     DraftOutcome outcome;
-    if (!WriteReport(report_lines, output_path, message, out, std::cerr, &outcome)) {
+    if (!WriteReport(report_lines, output_path, message, out, err, &outcome)) {
+      if (outcomes != nullptr && outcome.document == DraftOutcome::Document::kInterrupted) {
+        outcomes->push_back(std::move(outcome));
+      }
       return false;
     }
     if (outcomes != nullptr) {

@@ -1,7 +1,7 @@
 // Loading the job's templates and rendering each into a written draft.
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -25,16 +25,19 @@ TextLines BuiltInTemplateLines(const PageLanguage& language);
 // cannot be read; the read error is then left in `message`. Prints "Reading
 // template from: " / "Using built-in template" to `out`.
 void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLines& lines,
-                  std::string& message, std::ostream& out = std::cout);
+                  std::string& message, std::ostream& out);
 
 // Renders every template of `templates` against `context` and writes each
 // draft through WriteReport. On success `message` holds the written paths,
 // each followed by LF; otherwise the first failure's message ("Template " and
 // the renderer's error, or WriteReport's message). The built-in template is
 // the one of the page's `language`. Each written draft's outcome is added to
-// `outcomes` when given.
+// `outcomes` when given; progress goes to `out`, a draft's missing .docx to
+// `err`. A signal during a conversion ends the rendering at once: false, with
+// WriteReport's message and the interrupted draft's outcome added last.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
-                     std::ostream& out = std::cout, std::vector<DraftOutcome>* outcomes = nullptr);
+                     std::ostream& out, std::ostream& err,
+                     std::vector<DraftOutcome>* outcomes = nullptr);
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "output/write_report.h"
 
 #include "output/converter.h"
+#include "output/run_program.h"
 #include "util/handy.h"
 #include "util/new_file.h"
 
@@ -60,22 +61,33 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
   if (soffice) {
     const auto [odt, docx] = DocumentsOf(html);
     std::string why;
-    if (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx, kConversionStepLimit,
-                      kConversionLockLimit, why)) {
-      out << docx << " done\n";
-      result.document = DraftOutcome::Document::kMade;
-      result.docx = docx;
-    } else {
-      // The draft is the job's result: a missing document is said, not failed.
-      err << html << ": no .docx was made (" << why << ")\n";
-      result.document = DraftOutcome::Document::kFailed;
-      result.why = why;
+    int caught_signal = 0;
+    switch (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx,
+                          kConversionStepLimit, kConversionLockLimit, caught_signal, why)) {
+      case TConversionEnd::kConverted:
+        out << docx << " done\n";
+        result.document = DraftOutcome::Document::kMade;
+        result.docx = docx;
+        break;
+      case TConversionEnd::kFailed:
+        // The draft is the job's result: a missing document is said, not
+        // failed.
+        err << html << ": no .docx was made (" << why << ")\n";
+        result.document = DraftOutcome::Document::kFailed;
+        result.why = why;
+        break;
+      case TConversionEnd::kInterrupted:
+        message = "Interrupted by signal " + std::to_string(caught_signal);
+        result.document = DraftOutcome::Document::kInterrupted;
+        result.signal = caught_signal;
+        break;
     }
   }
+  const bool interrupted = result.document == DraftOutcome::Document::kInterrupted;
   if (outcome != nullptr) {
     *outcome = std::move(result);
   }
-  return true;
+  return !interrupted;
 }
 
 }  // namespace quorvel

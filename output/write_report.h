@@ -1,7 +1,7 @@
 // Writing a rendered draft, and converting it to .docx when soffice exists.
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,11 +16,13 @@ struct DraftOutcome {
     kMade,         // `docx` names the converted document
     kFailed,       // `why` says why no .docx was made, as printed on `err`
     kNoConverter,  // soffice is not on PATH
+    kInterrupted,  // `signal` came during the conversion: the run is to end
   };
   std::string html;
   Document document = Document::kNoConverter;
   std::string docx;
   std::string why;
+  int signal = 0;
 };
 
 // Writes `lines` as `output_path` with the extension ".html", made unique
@@ -35,9 +37,11 @@ struct DraftOutcome {
 // result stays true. ConvertToDocx tells which files are left.
 // Returns true with the HTML path in `message` once the HTML file exists, and
 // fills `outcome` when given; false with the error's text otherwise ("Output
-// file not created: <path>" when it is missing after writing).
-bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out = std::cout, std::ostream& err = std::cerr,
-                 DraftOutcome* outcome = nullptr);
+// file not created: <path>" when it is missing after writing). A signal
+// during the conversion makes it false at once, printing nothing more, with
+// "Interrupted by signal N" and the outcome kInterrupted.
+[[nodiscard]] bool WriteReport(const TextLines& lines, const std::string& output_path,
+                               std::string& message, std::ostream& out, std::ostream& err,
+                               DraftOutcome* outcome = nullptr);
 
 }  // namespace quorvel

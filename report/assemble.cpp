@@ -105,9 +105,9 @@ bool AssemblePage(std::string_view name, const std::string& page, Context& conte
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
-                        PageLanguage* language) {
+                        std::ostream& warnings, PageLanguage* language) {
   std::string page;
-  return ReadSavedPage(path, page, message) &&
+  return ReadSavedPage(path, page, message, warnings) &&
          AssemblePage(path.string(), page, context, language, message);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,11 @@ namespace quorvel {
 // DetectPageLanguage), whose code goes to "language" once the event details
 // are found, together with "date_iso" and "date_long" when the date can be
 // read (see ReadEventDate); the language itself goes to `language` when
-// given, for the report to be written in. A search over its limit
-// throws PatternTooComplex (extract/regex_engine.h) and leaves `context`
-// part-filled.
+// given, for the report to be written in. Warnings of reading the page go to
+// `warnings`. A search over its limit throws PatternTooComplex
+// (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
-                        PageLanguage* language = nullptr);
+                        std::ostream& warnings, PageLanguage* language = nullptr);
 
 // The same on the bytes of a page already read, taken as the file's content
 // would be (see SavedPageText), named "page" in the messages for a wrong

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/end_as_signal.h"
 #include "output/report_job.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
@@ -89,15 +90,23 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const TFileDialog
   return dialog.selectedFiles().front().toStdString();
 }
 
-TReportJobRunner JobRunner(bool debug) {
-  return
-      [debug](const std::string& input, const std::string& template_selector,
-              const std::string& output, std::vector<DraftOutcome>& drafts, std::string& message) {
-        JobOptions options;
-        options.debug = debug;
-        options.drafts = &drafts;
-        return RunReportJob(input, template_selector, output, message, options);
-      };
+// RunReportJob for the window. A signal that interrupted a conversion ends
+// the program as it would, as it ends a batch run.
+bool RunWindowJob(const std::string& input, const std::string& template_selector,
+                  const std::string& output, bool debug, std::ostream& out, std::ostream& err,
+                  std::vector<DraftOutcome>& drafts, std::string& message) {
+  JobOptions options;
+  options.debug = debug;
+  options.out = &out;
+  options.err = &err;
+  options.drafts = &drafts;
+  int caught_signal = 0;
+  options.interrupted_by = &caught_signal;
+  const bool ok = RunReportJob(input, template_selector, output, message, options);
+  if (caught_signal != 0) {
+    EndAsSignal(caught_signal);
+  }
+  return ok;
 }
 
 void OpenWithDesktop(const std::string& path) {
@@ -154,6 +163,8 @@ std::vector<std::string> DraftStatusLines(const DraftOutcome& draft) {
       return {draft.html, draft.docx};
     case DraftOutcome::Document::kFailed:
       return {draft.html, "no .docx was made (" + draft.why + ")"};
+    case DraftOutcome::Document::kInterrupted:
+      return {draft.html, "no .docx: the conversion was interrupted"};
     case DraftOutcome::Document::kNoConverter:
       break;
   }
@@ -174,6 +185,11 @@ TDialogForm::~TDialogForm() = default;
 void TDialogForm::SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
 
 void TDialogForm::SetReportJobRunner(TReportJobRunner runner) { job_runner_ = std::move(runner); }
+
+void TDialogForm::SetJobStreams(std::ostream& out, std::ostream& err) {
+  job_out_ = &out;
+  job_err_ = &err;
+}
 
 void TDialogForm::SetFileOpener(TFileOpener opener) { opener_ = std::move(opener); }
 
@@ -263,7 +279,13 @@ void TDialogForm::FormCreate(const TDialogStart& start) {
   const std::string& template_selector = start.template_selector;
   const std::string& output = start.output;
   chooser_ = ChooseWithQtDialog;
-  job_runner_ = JobRunner(start.debug);
+  job_runner_ = [this, debug = start.debug](
+                    const std::string& input, const std::string& template_selector,
+                    const std::string& output, std::vector<DraftOutcome>& drafts,
+                    std::string& message) {
+    return RunWindowJob(input, template_selector, output, debug, *job_out_, *job_err_, drafts,
+                        message);
+  };
   opener_ = OpenWithDesktop;
   CreateComponents();
 

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,11 +64,14 @@ class TDialogForm : public QWidget {
   ~TDialogForm() override;
 
   // The file dialogs default to Qt's own (non-native) dialog, the job to
-  // RunReportJob with the start's debug flag, the opener to
-  // QDesktopServices::openUrl.
+  // RunReportJob with the start's debug flag, printing to the job streams
+  // (std::cout and std::cerr unless SetJobStreams names others) and ending
+  // the program as a signal that interrupted its conversion would, the
+  // opener to QDesktopServices::openUrl.
   void SetFileChooser(TFileChooser chooser);
   void SetReportJobRunner(TReportJobRunner runner);
   void SetFileOpener(TFileOpener opener);
+  void SetJobStreams(std::ostream& out, std::ostream& err);
 
   bool Busy() const { return FBusy; }
   bool SourceChosen() const { return FSourceChosen; }
@@ -117,6 +121,8 @@ class TDialogForm : public QWidget {
   TFileChooser chooser_;
   TReportJobRunner job_runner_;
   TFileOpener opener_;
+  std::ostream* job_out_ = &std::cout;
+  std::ostream* job_err_ = &std::cerr;
   // What the last job wrote, and the file each status line names ("" for
   // a line that names none).
   std::vector<DraftOutcome> drafts_;

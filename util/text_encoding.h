@@ -2,7 +2,7 @@
 // encoding they were written in, turned into UTF-8.
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -48,7 +48,6 @@ std::string DeclaredCharset(std::string_view bytes);
 // browser does); otherwise UTF-8, taken as it is. A charset that iconv does
 // not know reads as UTF-8 and puts one warning line on `warnings`. NUL
 // characters are dropped, as DecodeText does.
-std::string DecodePage(std::string bytes, std::string_view charset = {},
-                       std::ostream& warnings = std::cerr);
+std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings);
 
 }  // namespace quorvel

@@ -21,9 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
+std::string Describe(const Strings& arguments) {
+  std::string text;
+  for (const auto& argument : arguments) {
+    text += "[" + argument + "]";
+  }
+  return text;
+}
+
 // What one RunCommandLine over `arguments` (the program not included) leaves.
 struct Outcome {
   std::string output;
+  std::string errors;
   bool ok = false;
   bool terminated = false;
   std::string input, template_selector, output_path;
@@ -33,22 +42,17 @@ Outcome RunArguments(const Strings& arguments) {
   Strings all{"quorvel"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   TApplication application(all);
-  std::ostringstream out;
+  std::ostringstream out, err;
   Outcome run;
-  run.ok = RunCommandLine(application, out);
+  int interrupted_by = -1;
+  run.ok = RunCommandLine(application, out, err, &interrupted_by);
+  EXPECT_EQ(interrupted_by, 0) << Describe(arguments);
   run.output = out.str();
+  run.errors = err.str();
   run.terminated = application.Terminated();
   GetCommandLineValues(run.input, run.template_selector, run.output_path);
   CommandLine.reset();  // it refers to `application`
   return run;
-}
-
-std::string Describe(const Strings& arguments) {
-  std::string text;
-  for (const auto& argument : arguments) {
-    text += "[" + argument + "]";
-  }
-  return text;
 }
 
 std::string Resource(const char* name) {
@@ -159,6 +163,26 @@ TEST(RunCommandLine, BatchJobFailurePrintsErrorLine) {
   EXPECT_FALSE(run.ok);
 }
 
+// The batch job's progress and result go to the output stream, what it has
+// to warn of to the error stream.
+TEST(RunCommandLine, BatchJobWarningsGoToTheErrorStream) {
+  testing::ScopedTempDir dir;
+  testing::ScopedEnv no_converter("PATH", dir.path().c_str());
+  testing::ScopedEnv no_templates("XDG_CONFIG_HOME", dir.path().c_str());
+  const std::string page =
+      dir.Write("page.html",
+                "<meta charset=\"x-unknown\">\n" +
+                    testing::ReadFile(testing::SourceDir() / "examples/latestresults.html"))
+          .string();
+  const Outcome run = RunArguments({page});
+  EXPECT_TRUE(run.ok) << run.output;
+  // The draft's name passes over the page's own.
+  const std::string draft = (dir.path() / "page_00001.html").string();
+  EXPECT_EQ(run.output, "Using built-in template\nDONE--OUTPUT TO:\n" + draft + "\n\n");
+  EXPECT_EQ(run.errors,
+            "Warning: unknown character set \"x-unknown\"; the page is read as UTF-8.\n");
+}
+
 TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
   testing::ScopedTempDir home;
   testing::ScopedTempDir work;
@@ -215,7 +239,7 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
 // The dialog stand-in: records that it ran and what it was prefilled with.
 int dialog_runs = 0;
 std::string dialog_input;
-int FakeDialog(TApplication&, const TDialogStart& start) {
+int FakeDialog(TApplication&, const TDialogStart& start, std::ostream&, std::ostream&) {
   ++dialog_runs;
   dialog_input = start.input;
   return 7;
@@ -227,11 +251,12 @@ int RunProgramWith(Strings arguments, DialogRunner runner, std::string& out, std
     argv.push_back(argument.data());
   }
   std::ostringstream out_stream, err_stream;
-  const int status =
+  const ProgramEnd end =
       RunProgram(static_cast<int>(argv.size()), argv.data(), runner, out_stream, err_stream);
   out = out_stream.str();
   err = err_stream.str();
-  return status;
+  EXPECT_EQ(end.signal, 0);
+  return end.status;
 }
 
 TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {

@@ -44,7 +44,8 @@ TEST(SavedPageText, NamesEachWrongFile) {
   for (const auto& c : cases) {
     std::string page = "stale";
     std::string message;
-    EXPECT_FALSE(SavedPageText(c.bytes, "x.html", page, message)) << c.name;
+    std::ostringstream warnings;
+    EXPECT_FALSE(SavedPageText(c.bytes, "x.html", page, message, warnings)) << c.name;
     EXPECT_EQ(message, c.message + kAdvice) << c.name;
     EXPECT_EQ(page, "") << c.name;
   }
@@ -69,8 +70,10 @@ TEST(SavedPageText, ReadsPagesInEveryForm) {
   for (const auto& c : cases) {
     std::string read;
     std::string message = "stale";
-    ASSERT_TRUE(SavedPageText(c.bytes, "x.html", read, message)) << c.name;
+    std::ostringstream warnings;
+    ASSERT_TRUE(SavedPageText(c.bytes, "x.html", read, message, warnings)) << c.name;
     EXPECT_EQ(read, c.text) << c.name;
+    EXPECT_EQ(warnings.str(), "") << c.name;
   }
 }
 
@@ -79,14 +82,14 @@ TEST(ReadSavedPage, NamesTheFileByItsPath) {
   const auto empty = dir.Write("empty.html", "");
   std::string page;
   std::string message;
-  EXPECT_FALSE(ReadSavedPage(empty, page, message));
+  std::ostringstream warnings;
+  EXPECT_FALSE(ReadSavedPage(empty, page, message, warnings));
   EXPECT_EQ(message, "\"" + empty.string() + "\" is empty." + kAdvice);
 
   const auto missing = dir.path() / "missing.html";
-  EXPECT_FALSE(ReadSavedPage(missing, page, message));
+  EXPECT_FALSE(ReadSavedPage(missing, page, message, warnings));
   EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
 
-  std::ostringstream warnings;
   ASSERT_TRUE(ReadSavedPage(dir.Write("page.html", "<meta charset=\"x-unknown\"><p>a</p>"), page,
                             message, warnings));
   EXPECT_EQ(page, "<meta charset=\"x-unknown\"><p>a</p>\n");

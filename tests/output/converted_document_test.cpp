@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "output/converter.h"
+#include "output/run_program.h"
 #include "test_support.h"
 
 extern char** environ;

@@ -112,9 +112,9 @@ TEST(LoadTemplate, FallsBackToTheBuiltInTemplateOfThePageLanguage) {
 
 TEST_F(RenderTemplatesTest, AnEmptyListWritesAndPrintsNothing) {
   std::string message = "old";
-  std::ostringstream out;
+  std::ostringstream out, err;
   EXPECT_FALSE(
-      RenderTemplates({}, Output("report.html"), Context::object(), English(), message, out));
+      RenderTemplates({}, Output("report.html"), Context::object(), English(), message, out, err));
   EXPECT_EQ(message, "");
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
@@ -127,9 +127,9 @@ TEST_F(RenderTemplatesTest, WritesOneDraftPerTemplateWithLineFeeds) {
   context["event_name"] = "Riverside & Co";
 
   std::string message;
-  std::ostringstream out;
+  std::ostringstream out, err;
   ASSERT_TRUE(RenderTemplates({first.string(), second.string()}, Output("report.html"), context,
-                              English(), message, out));
+                              English(), message, out, err));
   EXPECT_EQ(message, Output("report.html") + "\n" + Output("report_00001.html") + "\n");
   EXPECT_EQ(out.str(), "Reading template from: " + first.string() +
                            "\nReading template from: " + second.string() + "\n");
@@ -158,10 +158,10 @@ TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
     ASSERT_FALSE(RenderMustache(c.text, context, rendered, error)) << c.name;
 
     std::string message;
-    std::ostringstream out;
+    std::ostringstream out, err;
     EXPECT_FALSE(RenderTemplates({good.string(), bad.string(), good.string()},
                                  (out_dir.path() / "r.html").string(), context, English(), message,
-                                 out))
+                                 out, err))
         << c.name;
     EXPECT_EQ(message, "Template " + error) << c.name;
     EXPECT_EQ(out.str(), "Reading template from: " + good.string() +
@@ -175,8 +175,9 @@ TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
 TEST_F(RenderTemplatesTest, PassesOnTheWritingError) {
   const std::string output = Output("gone/report.html");
   std::string message;
-  std::ostringstream out;
-  EXPECT_FALSE(RenderTemplates({"BUILTIN"}, output, Context::object(), English(), message, out));
+  std::ostringstream out, err;
+  EXPECT_FALSE(
+      RenderTemplates({"BUILTIN"}, output, Context::object(), English(), message, out, err));
   EXPECT_EQ(message, "Unable to create file \"" + output + "\": No such file or directory");
 }
 
@@ -404,12 +405,13 @@ std::string ElementNames(const std::string& html) {
 // Every language's template rendered against one page: the same fields and
 // the same markup as the English one, only the words differ.
 TEST(BuiltInTemplate, EachLanguageRendersOnePageAsTheEnglishOneDoes) {
+  std::ostringstream warnings;
   Context context = SampleContext();
   const auto page = testing::SharedDir() / "pages-intl/en-older-kingsmead.html";
   if (!testing::SharedDir().empty()) {
     context = Context::object();
     std::string message;
-    ASSERT_TRUE(AssembleReportData(page, context, message)) << message;
+    ASSERT_TRUE(AssembleReportData(page, context, message, warnings)) << message;
   }
   const std::string english_text = BuiltInText("en");
   std::string english;
@@ -429,6 +431,7 @@ TEST(BuiltInTemplate, EachLanguageRendersOnePageAsTheEnglishOneDoes) {
 // first finisher's name, a number in every cell of the summary table, and
 // the wording each language needs.
 TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
+  std::ostringstream warnings;
   if (testing::SharedDir().empty()) {
     GTEST_SKIP() << "no sample pages";
   }
@@ -451,7 +454,7 @@ TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
       Context context = Context::object();
       PageLanguage page_language;
       std::string message;
-      if (!AssembleReportData(entry.path(), context, message, &page_language)) {
+      if (!AssembleReportData(entry.path(), context, message, warnings, &page_language)) {
         continue;
       }
       const std::string language = context["language"];

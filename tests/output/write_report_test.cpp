@@ -44,8 +44,8 @@ TEST(WriteReport, NamesTheDraftFromTheOutputPath) {
       dir.Write(name, "earlier");
     }
     std::string message;
-    std::ostringstream out;
-    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out)) << c.name;
+    std::ostringstream out, err;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out, err)) << c.name;
     EXPECT_EQ(message, (dir.path() / c.draft).string()) << c.name;
     EXPECT_EQ(testing::ReadFile(dir.path() / c.draft), kText) << c.name;
     EXPECT_EQ(out.str(), "") << c.name;
@@ -60,8 +60,8 @@ TEST(WriteReport, ReportsAFileThatCannotBeWritten) {
   testing::ScopedEnv path("PATH", dir.path().c_str());
   const auto output = dir.path() / "gone" / "report.html";
   std::string message;
-  std::ostringstream out;
-  EXPECT_FALSE(WriteReport(kLines, output.string(), message, out));
+  std::ostringstream out, err;
+  EXPECT_FALSE(WriteReport(kLines, output.string(), message, out, err));
   EXPECT_EQ(message,
             "Unable to create file \"" + output.string() + "\": No such file or directory");
   EXPECT_EQ(out.str(), "");
@@ -181,8 +181,8 @@ TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
       dir.Write(name, "earlier");
     }
     std::string message;
-    std::ostringstream out;
-    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out)) << c.name;
+    std::ostringstream out, err;
+    EXPECT_TRUE(WriteReport(kLines, (dir.path() / c.output).string(), message, out, err)) << c.name;
     const std::string draft = (dir.path() / c.draft).string();
     EXPECT_EQ(message, draft + ".html") << c.name;
     EXPECT_EQ(out.str(), draft + ".docx done\n") << c.name;
@@ -205,8 +205,8 @@ TEST(WriteReport, PassesOverDocumentNamesHeldByLinks) {
   fs::create_symlink(dir.path() / "nowhere.odt", dir.path() / "report_00001.odt");
 
   std::string message;
-  std::ostringstream out;
-  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "report.html").string(), message, out));
+  std::ostringstream out, err;
+  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "report.html").string(), message, out, err));
   EXPECT_EQ(message, (dir.path() / "report_00002.html").string());
   EXPECT_FALSE(fs::exists(dir.path() / "nowhere.docx"));
   EXPECT_FALSE(fs::exists(dir.path() / "nowhere.odt"));
@@ -232,14 +232,14 @@ TEST(WriteReport, RemovesADraftThatDidNotFit) {
   const TextLines lines(2000, std::string(99, 'x'));  // 200 KB
 
   std::string message;
-  std::ostringstream out;
-  EXPECT_FALSE(WriteReport(lines, folder + "/report.html", message, out));
+  std::ostringstream out, err;
+  EXPECT_FALSE(WriteReport(lines, folder + "/report.html", message, out, err));
   EXPECT_EQ(message,
             "Unable to write file \"" + folder + "/report.html\": No space left on device");
   EXPECT_TRUE(fs::is_empty(folder));
 
   // A draft that fits is written there as usual.
-  ASSERT_TRUE(WriteReport(kLines, folder + "/report.html", message, out));
+  ASSERT_TRUE(WriteReport(kLines, folder + "/report.html", message, out, err));
   EXPECT_EQ(testing::ReadFile(folder + "/report.html"), kText);
 }
 
@@ -275,8 +275,8 @@ TEST(WriteReport, ConvertsWithTheRealOfficeSuite) {
   testing::ScopedEnv home_name("HOME", home.path().c_str());
 
   std::string message;
-  std::ostringstream out;
-  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "latestresults.html").string(), message, out));
+  std::ostringstream out, err;
+  ASSERT_TRUE(WriteReport(kLines, (dir.path() / "latestresults.html").string(), message, out, err));
   const auto docx = dir.path() / "latestresults.docx";
   EXPECT_EQ(out.str(), docx.string() + " done\n");
   EXPECT_EQ(testing::ReadFile(docx).substr(0, 2), "PK");

@@ -76,10 +76,11 @@ std::vector<std::string> Volunteers(const Context& context) {
 }
 
 TEST(AssembleReportData, FillsTheContextFromThePage) {
+  std::ostringstream warnings;
   testing::ScopedTempDir dir;
   Context context = Context::object();
   std::string message = "stale";
-  ASSERT_TRUE(AssembleReportData(dir.Write("page.html", Page()), context, message));
+  ASSERT_TRUE(AssembleReportData(dir.Write("page.html", Page()), context, message, warnings));
   EXPECT_EQ(message, "");
   EXPECT_EQ(context["event_name"], "Riverside parkrun");
   EXPECT_EQ(context["place_name"], "Riverside Park");
@@ -94,14 +95,15 @@ TEST(AssembleReportData, FillsTheContextFromThePage) {
 }
 
 TEST(AssembleReportData, LineEndsDoNotMatter) {
+  std::ostringstream warnings;
   testing::ScopedTempDir dir;
   const std::string lf = Page();
   const std::string crlf = std::regex_replace(lf, std::regex("\n"), "\r\n");
   Context from_lf = Context::object();
   Context from_crlf = Context::object();
   std::string message;
-  ASSERT_TRUE(AssembleReportData(dir.Write("lf.html", lf), from_lf, message));
-  ASSERT_TRUE(AssembleReportData(dir.Write("crlf.html", crlf), from_crlf, message));
+  ASSERT_TRUE(AssembleReportData(dir.Write("lf.html", lf), from_lf, message, warnings));
+  ASSERT_TRUE(AssembleReportData(dir.Write("crlf.html", crlf), from_crlf, message, warnings));
   EXPECT_EQ(Volunteers(from_lf), Volunteers(from_crlf));
   for (Context* context : {&from_lf, &from_crlf}) {
     context->erase("volunteers");
@@ -112,6 +114,7 @@ TEST(AssembleReportData, LineEndsDoNotMatter) {
 // A NUL byte carries no character: one between two result rows, or inside a
 // cell, costs no finisher and changes nothing of the report.
 TEST(AssembleReportData, NulBytesLoseNoRow) {
+  std::ostringstream warnings;
   testing::ScopedTempDir dir;
   const std::string page = testing::ReadFile(testing::SourceDir() / "examples/latestresults.html");
   const std::string with_nuls =
@@ -120,8 +123,9 @@ TEST(AssembleReportData, NulBytesLoseNoRow) {
   Context clean = Context::object();
   Context soiled = Context::object();
   std::string message;
-  ASSERT_TRUE(AssembleReportData(dir.Write("clean.html", page), clean, message));
-  ASSERT_TRUE(AssembleReportData(dir.Write("nul.html", with_nuls), soiled, message)) << message;
+  ASSERT_TRUE(AssembleReportData(dir.Write("clean.html", page), clean, message, warnings));
+  ASSERT_TRUE(AssembleReportData(dir.Write("nul.html", with_nuls), soiled, message, warnings))
+      << message;
   EXPECT_EQ(soiled["participants"], 92);
   EXPECT_EQ(Volunteers(clean), Volunteers(soiled));
   for (Context* context : {&clean, &soiled}) {
@@ -131,6 +135,7 @@ TEST(AssembleReportData, NulBytesLoseNoRow) {
 }
 
 TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
+  std::ostringstream warnings;
   struct Case {
     const char* name;
     std::string page;
@@ -153,7 +158,8 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   for (const auto& c : cases) {
     Context context = Context::object();
     std::string message;
-    EXPECT_FALSE(AssembleReportData(dir.Write("page.html", c.page), context, message)) << c.name;
+    EXPECT_FALSE(AssembleReportData(dir.Write("page.html", c.page), context, message, warnings))
+        << c.name;
     EXPECT_EQ(message, c.message) << c.name;
     if (!c.members.empty()) {
       std::vector<std::string> members;
@@ -171,7 +177,7 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
   Context context = Context::object();
   std::string message;
   const auto missing = dir.path() / "missing.html";
-  EXPECT_FALSE(AssembleReportData(missing, context, message));
+  EXPECT_FALSE(AssembleReportData(missing, context, message, warnings));
   EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
   EXPECT_TRUE(context.empty());
 }
@@ -179,6 +185,7 @@ TEST(AssembleReportData, StopsAtTheFirstFailingStage) {
 // The example page in other encodings, and saved as a web archive, gives the
 // context of its UTF-8 original.
 TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
+  std::ostringstream warnings;
   testing::ScopedTempDir dir;
   // Without its byte-order mark, which would decide the encoding.
   const std::string page =
@@ -190,7 +197,8 @@ TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
   };
   Context original = Context::object();
   std::string message;
-  ASSERT_TRUE(AssembleReportData(dir.Write("page.html", page), original, message)) << message;
+  ASSERT_TRUE(AssembleReportData(dir.Write("page.html", page), original, message, warnings))
+      << message;
   const std::string dumped = original.dump();
   ASSERT_NE(dumped.find("\xC3\xA1"), std::string::npos) << "a name with an accent";
   const std::vector<std::string> volunteers = Volunteers(original);
@@ -215,7 +223,7 @@ TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
   };
   for (const auto& c : cases) {
     Context context = Context::object();
-    ASSERT_TRUE(AssembleReportData(dir.Write("other.html", c.bytes), context, message))
+    ASSERT_TRUE(AssembleReportData(dir.Write("other.html", c.bytes), context, message, warnings))
         << c.name << ": " << message;
     EXPECT_EQ(Volunteers(context), volunteers) << c.name;
     context.erase("volunteers");
@@ -226,6 +234,7 @@ TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
 // A file that is no results page gets a message naming what it is and what
 // to save instead; a page that is one keeps the message of what it lacks.
 TEST(AssembleReportData, NamesAFileThatIsNoResultsPage) {
+  std::ostringstream warnings;
   testing::ScopedTempDir dir;
   const std::string advice =
       " Open your event's latest results page in the browser and save it as \"Web page, HTML "
@@ -256,7 +265,7 @@ TEST(AssembleReportData, NamesAFileThatIsNoResultsPage) {
     const auto file = dir.Write("page.html", c.bytes);
     Context context = Context::object();
     std::string message;
-    EXPECT_FALSE(AssembleReportData(file, context, message)) << c.name;
+    EXPECT_FALSE(AssembleReportData(file, context, message, warnings)) << c.name;
     EXPECT_EQ(message, c.what.empty() ? c.message : "\"" + file.string() + "\" " + c.what + advice)
         << c.name;
   }
@@ -366,6 +375,7 @@ TEST(AssembleReportData, SurvivesHostileInput) {
 // The shared sample pages: every good page gives a context with all its
 // finishers; each malformed page gives the message of its fault.
 TEST(AssembleReportData, SamplePages) {
+  std::ostringstream warnings;
   const auto pages = testing::SharedDir() / "pages";
   std::ifstream manifest(pages / "MANIFEST.txt");
   if (!manifest) {
@@ -395,7 +405,7 @@ TEST(AssembleReportData, SamplePages) {
     const std::string features = fields[2];
     Context context = Context::object();
     std::string message;
-    const bool done = AssembleReportData(pages / file, context, message);
+    const bool done = AssembleReportData(pages / file, context, message, warnings);
     std::string expected_message;
     for (const auto& fault : faults) {
       if (file.find(fault.fault) != std::string::npos) {
@@ -447,6 +457,7 @@ int Count(const Context& context, const char* table) {
 // lists, and a J category marks a junior in every language (by the pages'
 // own data attributes).
 TEST(AssembleReportData, PagesInEveryLanguage) {
+  std::ostringstream warnings;
   const auto pages = testing::SharedDir() / "pages-intl";
   std::ifstream manifest(pages / "MANIFEST.txt");
   if (!manifest) {
@@ -470,7 +481,8 @@ TEST(AssembleReportData, PagesInEveryLanguage) {
     const std::string text = testing::ReadFile(pages / file);
     Context context = Context::object();
     std::string message;
-    ASSERT_TRUE(AssembleReportData(pages / file, context, message)) << file << ": " << message;
+    ASSERT_TRUE(AssembleReportData(pages / file, context, message, warnings))
+        << file << ": " << message;
     const std::string language = context["language"];
     EXPECT_EQ(language, fields[2]) << file;
     EXPECT_EQ(context["participants"], std::stoi(fields[3])) << file;
@@ -606,6 +618,7 @@ std::string FirstFinishersOfContext(const Context& context) {
 // (read by the rules of ReadEventDate), and its first finishers as its own markup says. A page
 // whose event heading is missing has none of them.
 TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
+  std::ostringstream warnings;
   if (testing::SharedDir().empty()) {
     GTEST_SKIP() << "no sample pages";
   }
@@ -682,7 +695,7 @@ TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
     Context context = Context::object();
     PageLanguage language;
     std::string message;
-    AssembleReportData(path, context, message, &language);
+    AssembleReportData(path, context, message, warnings, &language);
     EXPECT_EQ(context.value("language", ""), c.language) << c.page;
     EXPECT_EQ(language.code, c.language) << c.page;
     EXPECT_EQ(context.value("date_iso", ""), c.date_iso) << c.page;

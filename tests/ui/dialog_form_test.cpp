@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_dialog_unit.h"
-#include "output/converter.h"
+#include "output/run_program.h"
 #include "test_support.h"
 #include "ui/button_faces.h"
 #include "ui/floating_memo.h"
@@ -645,7 +645,7 @@ class TDialogFormTest : public QObject {
     for (const auto& [name, arguments] : cases) {
       TApplication application(arguments);
       std::ostringstream printed;
-      QVERIFY2(RunCommandLine(application, printed), name);
+      QVERIFY2(RunCommandLine(application, printed, printed), name);
       QVERIFY2(!application.Terminated(), name);
       QVERIFY2(printed.str().empty(), name);
       TDialogFixture dialog(DialogStartValues());
@@ -699,11 +699,8 @@ class TDialogFormTest : public QObject {
 
     std::ostringstream out;
     std::ostringstream err;
-    std::streambuf* standard_output = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* standard_error = std::cerr.rdbuf(err.rdbuf());
+    form.SetJobStreams(out, err);
     QTest::keyClick(&form, Qt::Key_Return);
-    std::cout.rdbuf(standard_output);
-    std::cerr.rdbuf(standard_error);
 
     auto* status = form.findChild<TRoundedLabel*>("lblStatus2");
     const QStringList lines = status->Caption().split('\n');
@@ -788,7 +785,7 @@ class TDialogFormTest : public QObject {
     TApplication application({"quorvel", "--dialog", "--debug", "-t", "Default", "-o",
                               folder.path().string() + "/", page.string()});
     std::ostringstream command_line_output;
-    QVERIFY(RunCommandLine(application, command_line_output));
+    QVERIFY(RunCommandLine(application, command_line_output, command_line_output));
     QVERIFY(!application.Terminated());
 
     TDialogForm form("quorvel", DialogStartValues());
@@ -800,9 +797,9 @@ class TDialogFormTest : public QObject {
              QString::fromStdString(folder.path().string() + "/"));
 
     std::ostringstream job_output;
-    std::streambuf* standard_output = std::cout.rdbuf(job_output.rdbuf());
+    std::ostringstream job_errors;
+    form.SetJobStreams(job_output, job_errors);
     QTest::keyClick(&form, Qt::Key_Return);
-    std::cout.rdbuf(standard_output);
     CommandLine.reset();
     const QString status = form.findChild<TRoundedLabel*>("lblStatus1")->Caption();
     QVERIFY2(status == "Output produced:",
@@ -869,9 +866,9 @@ class TDialogSofficeTest : public QObject {
     TDialogForm form("quorvel", TDialogStart{page.string(), "BUILTIN", ""});
     form.show();
     std::ostringstream out;
-    std::streambuf* standard_output = std::cout.rdbuf(out.rdbuf());
+    std::ostringstream err;
+    form.SetJobStreams(out, err);
     QTest::keyClick(&form, Qt::Key_Return);
-    std::cout.rdbuf(standard_output);
 
     const QString caption = form.findChild<TRoundedLabel*>("lblStatus2")->Caption();
     const QStringList lines = caption.split('\n');
