@@ -2,6 +2,8 @@
 
 #include "output/mustache.h"
 #include "output/write_report.h"
+#include "util/strings.h"
+#include "util/text_encoding.h"
 
 namespace quorvel {
 
@@ -30,6 +32,24 @@ void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLine
   }
 }
 
+std::string WithCharsetDeclaration(std::string draft) {
+  if (!DeclaredCharset(draft).empty()) {
+    return draft;
+  }
+  // After a document type declaration, which must stay first: a tag before
+  // it would put the browser in quirks mode.
+  std::size_t at = 0;
+  if (AsciiLower(std::string_view(draft).substr(0, 9)) == "<!doctype") {
+    const auto end = draft.find('>');
+    at = end == std::string::npos ? draft.size() : end + 1;
+    if (draft.compare(at, 1, "\n") == 0) {
+      ++at;
+    }
+  }
+  draft.insert(at, std::string(kCharsetDeclaration) + "\n");
+  return draft;
+}
+
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
                      std::ostream& out, std::ostream& err, std::vector<DraftOutcome>* outcomes) {
@@ -48,7 +68,7 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
       return false;
     }
     TextLines report_lines;
-    SetLinesFromText(report_lines, rendered);
+    SetLinesFromText(report_lines, WithCharsetDeclaration(std::move(rendered)));
     DraftOutcome outcome;
     if (!WriteReport(report_lines, output_path, message, out, err, &outcome)) {
       if (outcomes != nullptr && outcome.document == DraftOutcome::Document::kInterrupted) {

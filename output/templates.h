@@ -27,10 +27,19 @@ TextLines BuiltInTemplateLines(const PageLanguage& language);
 void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLines& lines,
                   std::string& message, std::ostream& out);
 
+// What every draft declares, since it is written in UTF-8.
+inline constexpr std::string_view kCharsetDeclaration = "<meta charset=\"utf-8\">";
+
+// `draft` as it is when it declares a charset where a browser looks for one
+// (see DeclaredCharset); otherwise with kCharsetDeclaration and a line feed
+// put first, or right after a leading document type declaration.
+std::string WithCharsetDeclaration(std::string draft);
+
 // Renders every template of `templates` against `context` and writes each
 // draft through WriteReport. On success `message` holds the written paths,
 // each followed by LF; otherwise the first failure's message ("Template " and
-// the renderer's error, or WriteReport's message). The built-in template is
+// the renderer's error, or WriteReport's message). Each draft goes through
+// WithCharsetDeclaration. The built-in template is
 // the one of the page's `language`. Each written draft's outcome is added to
 // `outcomes` when given; progress goes to `out`, a draft's missing .docx to
 // `err`. A signal during a conversion ends the rendering at once: false, with

@@ -394,8 +394,8 @@ TEST(QuorvelBinary, RunsAtOnceNeverShareADraft) {
     const std::string path =
         printed.substr(at + head.size(), printed.size() - at - head.size() - 2);
     EXPECT_TRUE(runs_by_path.emplace(path, run).second) << path << " printed twice";
-    EXPECT_EQ(testing::ReadFile(path),
-              "<p>run " + id + "</p>\n" + std::string(run * 997 % 5000, 'x') + "\n")
+    EXPECT_EQ(testing::ReadFile(path), "<meta charset=\"utf-8\">\n<p>run " + id + "</p>\n" +
+                                           std::string(run * 997 % 5000, 'x') + "\n")
         << path;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()),

@@ -365,8 +365,10 @@ TEST_F(RunReportJobTest, RendersEveryTemplateOfTheTemplatesFolder) {
   EXPECT_EQ(message, reports + "latestresults.html\n" + reports + "latestresults_00001.html\n");
   EXPECT_EQ(out.str(), "Reading template from: " + folder + "names.html\n" +
                            "Reading template from: " + folder + "more/count.html\n");
-  EXPECT_EQ(testing::ReadFile(reports + "latestresults.html"), "Riverside\n");
-  EXPECT_EQ(testing::ReadFile(reports + "latestresults_00001.html"), "92\n");
+  EXPECT_EQ(testing::ReadFile(reports + "latestresults.html"),
+            "<meta charset=\"utf-8\">\nRiverside\n");
+  EXPECT_EQ(testing::ReadFile(reports + "latestresults_00001.html"),
+            "<meta charset=\"utf-8\">\n92\n");
 }
 
 TEST_F(RunReportJobTest, EndsWithTheMessageOfTheStepThatFailed) {

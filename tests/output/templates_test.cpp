@@ -133,8 +133,32 @@ TEST_F(RenderTemplatesTest, WritesOneDraftPerTemplateWithLineFeeds) {
   EXPECT_EQ(message, Output("report.html") + "\n" + Output("report_00001.html") + "\n");
   EXPECT_EQ(out.str(), "Reading template from: " + first.string() +
                            "\nReading template from: " + second.string() + "\n");
-  EXPECT_EQ(testing::ReadFile(Output("report.html")), "<h1>Riverside &amp; Co</h1>\n\n");
-  EXPECT_EQ(testing::ReadFile(Output("report_00001.html")), "end\n");
+  EXPECT_EQ(testing::ReadFile(Output("report.html")),
+            "<meta charset=\"utf-8\">\n<h1>Riverside &amp; Co</h1>\n\n");
+  EXPECT_EQ(testing::ReadFile(Output("report_00001.html")), "<meta charset=\"utf-8\">\nend\n");
+}
+
+TEST(WithCharsetDeclaration, PutsTheDeclarationFirstUnlessThereIsOne) {
+  const struct {
+    const char* name;
+    const char* draft;
+    const char* result;
+  } cases[] = {
+      {"none", "<p>x</p>\n", "<meta charset=\"utf-8\">\n<p>x</p>\n"},
+      {"empty", "", "<meta charset=\"utf-8\">\n"},
+      {"after the document type", "<!DOCTYPE html>\n<html><p>x</p>",
+       "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<html><p>x</p>"},
+      {"document type in lower case, same line", "<!doctype html><p>x</p>",
+       "<!doctype html><meta charset=\"utf-8\">\n<p>x</p>"},
+      {"declared", "<head><meta charset=\"UTF-8\"></head>",
+       "<head><meta charset=\"UTF-8\"></head>"},
+      {"declared by http-equiv",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithCharsetDeclaration(c.draft), c.result) << c.name;
+  }
 }
 
 TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
@@ -167,7 +191,9 @@ TEST_F(RenderTemplatesTest, ReportsTheFirstFailureOnly) {
     EXPECT_EQ(out.str(), "Reading template from: " + good.string() +
                              "\nReading template from: " + bad.string() + "\n")
         << c.name;
-    EXPECT_EQ(testing::ReadFile(out_dir.path() / "r.html"), "<p>Riverside parkrun</p>\n") << c.name;
+    EXPECT_EQ(testing::ReadFile(out_dir.path() / "r.html"),
+              "<meta charset=\"utf-8\">\n<p>Riverside parkrun</p>\n")
+        << c.name;
     EXPECT_FALSE(fs::exists(out_dir.path() / "r_00001.html")) << c.name;
   }
 }
