@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -32,6 +33,39 @@ std::string ExportName() { return std::string(kApplicationTitle) + "-template.ht
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
+}
+
+// True when `platform` names a Qt platform that shows no window: "offscreen"
+// or "minimal", before its options and fallbacks
+// ("offscreen:fontengine=freetype", "minimal;xcb").
+bool ShowsNoWindow(std::string_view platform) {
+  const std::string_view name = platform.substr(0, platform.find_first_of(":;"));
+  return EqualsIgnoringAsciiCase(name, "offscreen") || EqualsIgnoringAsciiCase(name, "minimal");
+}
+
+// True when QT_QPA_PLATFORM or a "-platform NAME" argument ("--platform",
+// "-platform=NAME" as well) names a platform that shows no window: the dialog
+// would run unseen, with no way to close it.
+bool AskedForNoScreen(const TApplication& application) {
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+      platform != nullptr && ShowsNoWindow(platform)) {
+    return true;
+  }
+  const int count = application.ParamCount();
+  for (int position = 1; position <= count; ++position) {
+    const std::string& argument = application.ParamStr(position);
+    for (const std::string_view option : {"-platform", "--platform"}) {
+      if (argument == option && position < count &&
+          ShowsNoWindow(application.ParamStr(position + 1))) {
+        return true;
+      }
+      if (argument.starts_with(std::string(option) + "=") &&
+          ShowsNoWindow(std::string_view(argument).substr(option.size() + 1))) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -157,7 +191,11 @@ ProgramEnd RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostre
   }
   end.status = ok ? 0 : 1;
   if (!application.Terminated()) {
-    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
+    if (AskedForNoScreen(application)) {
+      err << application.Title() << ": the dialog needs a screen; give the page on the command line"
+          << '\n';
+      end.status = 1;
+    } else if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
       err << DialogUnavailableLine(application, "no display available for the dialog") << '\n';
       end.status = 1;
     } else if (run_dialog == nullptr) {

@@ -61,7 +61,11 @@ struct ProgramEnd {
 // Runs the whole program, printing to `out` and `err`; the status is 1 when
 // the batch job failed, memory ran out ("** ERROR: " and kOutOfMemory on
 // `out`) or the dialog cannot open (no `run_dialog`, or no display),
-// otherwise 0 or what `run_dialog` returns. A signal that interrupted the
+// otherwise 0 or what `run_dialog` returns. The dialog is refused, before
+// anything of it is loaded, when QT_QPA_PLATFORM or a "-platform" argument
+// names a platform that shows no window ("offscreen", "minimal"): one line on
+// `err`, "quorvel: the dialog needs a screen; give the page on the command
+// line". A signal that interrupted the
 // batch job's conversion is the end's `signal`.
 ProgramEnd RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                       std::ostream& err);

@@ -1,5 +1,6 @@
 #include "extract/page_language.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -55,6 +56,105 @@ PageWords WordsOfTable(const LanguageTable& table) {
           std::string(table.words.volunteers_sentence)};
 }
 
+// The document's start tag without its "<" and ">" ("html lang=\"de\""), the
+// first "<html" that a blank or ">" follows outside HTML comments; nothing
+// when there is none:
+//   <!-- <html lang="de"> --><html lang="en-GB">
+std::string_view HtmlStartTag(std::string_view page) {
+  constexpr std::string_view kTag = "<html";
+  std::size_t at = 0;
+  while ((at = page.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = page.substr(at);
+    if (rest.starts_with("<!--")) {
+      // "<!-->" and "<!--->" are whole comments, as browsers read them.
+      std::size_t after = 0;
+      if (rest.starts_with("<!-->")) {
+        after = 5;
+      } else if (rest.starts_with("<!--->")) {
+        after = 6;
+      } else if (const auto end = rest.find("-->", 4); end != std::string_view::npos) {
+        after = end + 3;
+      } else {
+        return {};
+      }
+      at += after;
+      continue;
+    }
+    if (rest.size() > kTag.size() && StartsWithIgnoringAsciiCase(rest, kTag) &&
+        std::string_view(" \t\n\v\f\r>").find(rest[kTag.size()]) != std::string_view::npos) {
+      const std::string_view tag = rest.substr(1);
+      return tag.substr(0, tag.find('>'));
+    }
+    ++at;
+  }
+  return {};
+}
+
+// The value of the first lang attribute of `tag`, as written; nothing when the
+// tag has none:
+//   html class="no-js" lang="de-DE"
+std::optional<std::string> LangAttribute(std::string_view tag) {
+  RegexEngine engine;
+  engine.SetPattern("(?i)\\slang\\s*=\\s*(?:\"([^\"]*)\"?|'([^']*)'?|([^\\s\"'>]*))");
+  if (!engine.Exec(tag)) {
+    return std::nullopt;
+  }
+  return engine.Group(1) + engine.Group(2) + engine.Group(3);
+}
+
+// The primary subtag of a language tag, lower case: "de" of "de-DE"; empty
+// unless the tag starts with one to eight ASCII letters that no letter follows.
+std::string PrimarySubtag(std::string_view tag) {
+  const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t letters = 0;
+  while (letters < tag.size() && is_letter(tag[letters])) {
+    ++letters;
+  }
+  if (letters == 0 || letters > 8) {
+    return {};
+  }
+  return AsciiLower(tag.substr(0, letters));
+}
+
+// `text` as it can be shown on a terminal: at most kMaxShown bytes, each that
+// is no printable ASCII as "?", and "..." when cut.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kMaxShown = 40;
+  std::string shown(text.substr(0, kMaxShown));
+  for (char& c : shown) {
+    if (c < ' ' || c > '~') {
+      c = '?';
+    }
+  }
+  return text.size() > kMaxShown ? shown + "..." : shown;
+}
+
+// How many of the four page words of `table` the page holds; `page` as read
+// and `lowered` with its ASCII letters in lower case.
+int WordsFound(const LanguageTable& table, std::string_view page, std::string_view lowered) {
+  const auto holds = [](std::string_view text, std::string_view word) {
+    return !word.empty() && text.find(word) != std::string_view::npos;
+  };
+  return holds(page, table.words.new_pb_note) + holds(page, table.words.first_timer_note) +
+         holds(page, table.words.age_grade_words) +
+         holds(lowered, AsciiLower(table.words.volunteers_sentence));
+}
+
+// `claimed`, unless another table has more of its words in `page`: then the
+// table with the most, the first of those with as many.
+const LanguageTable* TableOfWords(std::string_view page, const LanguageTable& claimed) {
+  const std::string lowered = AsciiLower(page);
+  const LanguageTable* best = &claimed;
+  int best_found = WordsFound(claimed, page, lowered);
+  for (const auto& table : LanguageTables()) {
+    if (const int found = WordsFound(table, page, lowered); found > best_found) {
+      best = &table;
+      best_found = found;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 PageLanguage LanguageOfCode(std::string_view code, std::string_view home) {
@@ -86,27 +186,41 @@ PageLanguage LanguageOfCode(std::string_view code, std::string_view home) {
   return language;
 }
 
-PageLanguage DetectPageLanguage(std::string_view page, std::string_view home) {
-  RegexEngine engine;
-  // The document's start tag, up to its ">", and in it the primary subtag of
-  // the document's language:
-  //   <html lang="de-DE">
-  engine.SetPattern("(?i)<html[\\s>]");
-  if (engine.Exec(page)) {
-    std::string_view tag = page.substr(engine.MatchStart());
-    tag = tag.substr(0, tag.find('>'));
-    engine.SetPattern("(?i)\\slang\\s*=\\s*[\"']?([a-z]{1,8})(?:[^a-z]|$)");
-    if (engine.Exec(tag)) {
-      const std::string code = AsciiLower(engine.Group(1));
-      // Norwegian pages may name the macrolanguage.
-      return LanguageOfCode(code == "no" ? "nb" : code, home);
-    }
+PageLanguage DetectPageLanguage(std::string_view page, std::string_view home,
+                                std::string* warning) {
+  if (warning != nullptr) {
+    warning->clear();
   }
-  // Without one, the language of the country's site.
-  if (const LanguageTable* table = SiteOfHost(HostOf(home)).first) {
-    return LanguageOfCode(table->code, home);
+  const std::string host = HostOf(home);
+  const auto [site_table, site] = SiteOfHost(host);
+  const std::optional<std::string> lang = LangAttribute(HtmlStartTag(page));
+  std::string code = lang ? PrimarySubtag(*lang) : std::string();
+  const bool claimed_by_lang = !code.empty();
+  if (!claimed_by_lang) {
+    code = site_table != nullptr ? std::string(site_table->code) : std::string(kEnglish);
   }
-  return LanguageOfCode(kEnglish, home);
+  // Norwegian pages may name the macrolanguage.
+  if (code == "no") {
+    code = "nb";
+  }
+  PageLanguage language = LanguageOfCode(code, home);
+  const LanguageTable* table = TableOfWords(page, *language.table);
+  if (table == language.table) {
+    return language;
+  }
+  const std::string name(table->name);
+  std::string claim;
+  if (claimed_by_lang) {
+    claim = "says lang=\"" + Shown(*lang) + "\"";
+  } else if (site_table != nullptr) {
+    claim = "is on " + std::string(site->host) + ", whose pages are in " +
+            std::string(site_table->name) + ",";
+  }
+  if (warning != nullptr && !claim.empty()) {
+    *warning =
+        "Warning: the page " + claim + " but its words are " + name + "; read as " + name + ".";
+  }
+  return LanguageOfCode(table->code, home);
 }
 
 std::string LiteralPattern(std::string_view text) {

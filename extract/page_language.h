@@ -70,7 +70,8 @@ struct PageWords {
 // A page's language, as the program reads and writes it.
 struct PageLanguage {
   // The page's own language code, lower case ("de", "lt"); it may name a
-  // language the program holds no table of.
+  // language the program holds no table of. When the page's words overrule
+  // it, the code of the table they are of.
   std::string code;
   // The table of the code, or the English one without a table: the report's
   // language. Never null in a language made by the routines below.
@@ -88,10 +89,26 @@ struct PageLanguage {
 
 // The language of `page`, whose event's home address is `home` (the "link"
 // table's "home", e.g. "https://www.parkrun.com.de/kingsmead/"; empty when not
-// known). The code is the primary subtag of <html lang="...">, lower case ("nb"
-// for "no"); on a page without one, the language of the site `home` lies on;
-// "en" otherwise. Its country is that of `home`'s site.
-PageLanguage DetectPageLanguage(std::string_view page, std::string_view home);
+// known). What the page claims comes first: the primary subtag of the
+// document's <html lang="...">, lower case ("nb" for "no"), a tag inside an
+// HTML comment not counting; on a page without one, the language of the site
+// `home` lies on; "en" otherwise. Its country is that of `home`'s site.
+// The page's own words then have the last say. A table's words count as found
+// when the page holds them as plain text: each of its new-PB note, first-timer
+// note and age-grade words as written, its volunteers sentence in any ASCII
+// case (as the extraction matches them). The claimed language stays unless
+// another table has more of its words found; the table with the most does
+// (the first in LanguageTables() of those with as many), and the code is then
+// that table's. `warning` (when given) is emptied, or, when the page's words
+// overruled its lang attribute or its site, set to the line that says so:
+//   Warning: the page says lang="en-GB" but its words are German; read as German.
+//   Warning: the page is on parkrun.com.de, whose pages are in German, but its
+//   words are English; read as English.
+// (the second on one line; the attribute's value as written, cut short and with
+// every byte that is no printable ASCII shown as "?"). Overruling the English of
+// a page that claims nothing warns of nothing.
+PageLanguage DetectPageLanguage(std::string_view page, std::string_view home,
+                                std::string* warning = nullptr);
 
 // The language `code` on the site of `home` (see DetectPageLanguage).
 PageLanguage LanguageOfCode(std::string_view code, std::string_view home = {});

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -196,6 +197,38 @@ void ListFilesRecursively(const fs::path& folder, TextLines& files) {
   }
 }
 
+// `path` as a message can show it on one line: a line break as "\n" or "\r",
+// another control character as "\xNN".
+std::string ShownPath(std::string_view path) {
+  std::string shown;
+  for (const char c : path) {
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[(c >> 4) & 0xf];
+      shown += kHex[c & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// False, with the message, when `path` holds a line break: the result lines
+// name each path on a line of its own.
+bool OnOneLine(std::string_view path, std::string& message) {
+  if (path.find_first_of("\r\n") == std::string_view::npos) {
+    return true;
+  }
+  message =
+      "The path holds a line break, which quorvel does not accept: \"" + ShownPath(path) + "\"";
+  return false;
+}
+
 }  // namespace
 
 std::string TemplatesFolder() {
@@ -265,6 +298,9 @@ bool ResolveOutputFile(const std::string& resolved_input, const std::string& out
   if (names_folder) {
     expanded = WithSlash(expanded) + fs::path(resolved_input).filename().string();
   }
+  if (!OnOneLine(expanded, message)) {
+    return false;
+  }
   const auto slash = expanded.rfind('/');
   const std::string folder = slash == 0 ? "/" : expanded.substr(0, slash);
   struct stat info {};
@@ -284,14 +320,24 @@ bool ResolveFiles(const std::string& input, const std::string& template_selector
                   const std::string& output, std::string& resolved_input, TextLines& templates,
                   std::string& resolved_output, std::string& message) {
   message.clear();
+  for (const std::string* path : {&input, &template_selector, &output}) {
+    if (!OnOneLine(*path, message)) {
+      return false;
+    }
+  }
   std::string input_path;
   TextLines template_list;
   std::string output_path;
-  if (!ResolveInputFile(input, input_path, message)) {
+  if (!ResolveInputFile(input, input_path, message) || !OnOneLine(input_path, message)) {
     return false;
   }
   // Never fails: a selector that names no file falls back quietly.
   ResolveTemplates(template_selector, template_list, message);
+  for (const std::string& entry : template_list) {
+    if (!OnOneLine(entry, message)) {
+      return false;
+    }
+  }
   if (!ResolveOutputFile(input_path, output, output_path, message)) {
     return false;
   }

@@ -37,6 +37,10 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
                   const std::string& output, std::string& message, JobOptions options = {});
 
 // Resolves all three inputs; fills the out-values only when all succeed.
+// A path that holds a line break (CR or LF), as given or as resolved (a link's
+// target, a file of the templates folder), is refused before anything is
+// written, with its control characters shown as "\n", "\r" or "\xNN":
+//   The path holds a line break, which quorvel does not accept: "/tmp/a\nb.html"
 bool ResolveFiles(const std::string& input, const std::string& template_selector,
                   const std::string& output, std::string& resolved_input, TextLines& templates,
                   std::string& resolved_output, std::string& message);
@@ -59,7 +63,9 @@ bool ResolveTemplates(const std::string& template_selector, TextLines& templates
 // folder with the input's file name. The folder must exist ("Output folder
 // does not exist: <folder>") and accept a new file, which a probe file shows
 // and which is removed again ("Output folder not writable: <folder>");
-// "Could not resolve file name: <output>" when the path expands to nothing.
+// "Could not resolve file name: <output>" when the path expands to nothing;
+// a path that comes to hold a line break (from HOME or the working folder) is
+// refused before the probe, as ResolveFiles refuses one.
 bool ResolveOutputFile(const std::string& resolved_input, const std::string& output,
                        std::string& resolved_output, std::string& message);
 

@@ -1,5 +1,7 @@
 #include "report/assemble.h"
 
+#include <ostream>
+
 #include "extract/event_details.h"
 #include "extract/page_language.h"
 #include "extract/saved_page.h"
@@ -40,18 +42,23 @@ void AddLanguageAndDate(Context& context, const EventDetails& details,
 }
 
 // Runs the stages on `page`, the text of the page's list of lines; the page's
-// language goes to `found_language` when given. Each stage reads the text as
+// language goes to `found_language` when given, the warning of its words
+// overruling what it claims to `warnings`. Each stage reads the text as
 // it is and builds what it needs from it, so no stage sees another's work and
 // the page itself never becomes a list.
 bool RunStages(const std::string& page, Context& context, PageLanguage* found_language,
-               std::string& message) {
+               std::ostream& warnings, std::string& message) {
   EventDetails details;
   const bool found = ExtractEventDetails(page, details, message);
   AddEventDetails(context, details);
   if (!found) {
     return false;
   }
-  const PageLanguage language = DetectPageLanguage(page, details.link.home);
+  std::string warning;
+  const PageLanguage language = DetectPageLanguage(page, details.link.home, &warning);
+  if (!warning.empty()) {
+    warnings << warning << std::endl;
+  }
   AddLanguageAndDate(context, details, language);
   if (found_language != nullptr) {
     *found_language = language;
@@ -91,11 +98,11 @@ void NameWrongPage(std::string_view name, std::string_view page, const Context& 
   }
 }
 
-// Runs the stages on the decoded `page`; a page that is no results page at
-// all is named for what it is, under `name`.
+// Runs the stages on the decoded `page`, warnings going to `warnings`; a page
+// that is no results page at all is named for what it is, under `name`.
 bool AssemblePage(std::string_view name, const std::string& page, Context& context,
-                  PageLanguage* language, std::string& message) {
-  if (RunStages(page, context, language, message)) {
+                  PageLanguage* language, std::ostream& warnings, std::string& message) {
+  if (RunStages(page, context, language, warnings, message)) {
     return true;
   }
   NameWrongPage(name, page, context, message);
@@ -108,7 +115,7 @@ bool AssembleReportData(const std::filesystem::path& path, Context& context, std
                         std::ostream& warnings, PageLanguage* language) {
   std::string page;
   return ReadSavedPage(path, page, message, warnings) &&
-         AssemblePage(path.string(), page, context, language, message);
+         AssemblePage(path.string(), page, context, language, warnings, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message,
@@ -116,7 +123,7 @@ bool AssembleReportDataFromText(std::string_view text, Context& context, std::st
   std::string page;
   std::ostream no_warnings(nullptr);
   return SavedPageText(std::string(text), kTextName, page, message, no_warnings) &&
-         AssemblePage(kTextName, page, context, language, message);
+         AssemblePage(kTextName, page, context, language, no_warnings, message);
 }
 
 }  // namespace quorvel

@@ -23,7 +23,8 @@ namespace quorvel {
 // DetectPageLanguage), whose code goes to "language" once the event details
 // are found, together with "date_iso" and "date_long" when the date can be
 // read (see ReadEventDate); the language itself goes to `language` when
-// given, for the report to be written in. Warnings of reading the page go to
+// given, for the report to be written in. Warnings of reading the page (its
+// character set; its words overruling the language it claims) go to
 // `warnings`. A search over its limit throws PatternTooComplex
 // (extract/regex_engine.h) and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,

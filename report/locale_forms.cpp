@@ -5,7 +5,9 @@
 #include <unicode/numfmt.h>
 #include <unicode/rbnf.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +21,10 @@ namespace quorvel {
 namespace {
 
 namespace chrono = std::chrono;
+
+// The first whole year of the Gregorian calendar. ICU writes earlier days in
+// the Julian calendar, whose dates are not those of the page.
+constexpr chrono::year kFirstGregorianYear{1583};
 
 std::string Utf8(const icu::UnicodeString& text) {
   std::string out;
@@ -82,15 +88,40 @@ std::optional<int> Year(const Field& field) {
   return std::nullopt;
 }
 
+// `text` without the Unicode white space (U+00A0, U+202F, ...) at its ends.
+std::string_view TrimUnicodeSpace(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t start = 0;
+  while (start < length) {
+    int32_t next = start;
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) {
+      break;
+    }
+    start = next;
+  }
+  int32_t end = length;
+  while (end > start) {
+    int32_t previous = end;
+    UChar32 c = 0;
+    U8_PREV(bytes, start, previous, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) {
+      break;
+    }
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
 // The three numbers of `text`, or nothing when it is not three runs of
 // digits separated by "/", "." or "-".
 std::optional<std::array<Field, 3>> Fields(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
+  text = TrimUnicodeSpace(text);
+  if (text.empty()) {
     return std::nullopt;
   }
-  text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
   std::array<Field, 3> fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) {
@@ -138,7 +169,7 @@ std::optional<chrono::year_month_day> Reading(const std::array<Field, 3>& fields
     return std::nullopt;
   }
   const chrono::year_month_day date{chrono::year(*year), chrono::month(*month), chrono::day(*day)};
-  if (!date.ok()) {
+  if (!date.ok() || date.year() < kFirstGregorianYear) {
     return std::nullopt;
   }
   return date;
@@ -226,6 +257,9 @@ std::string IsoDate(chrono::year_month_day date) {
 }
 
 std::string LongDate(chrono::year_month_day date, std::string_view locale) {
+  if (!date.ok() || date.year() < kFirstGregorianYear) {
+    return {};
+  }
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
   if (U_FAILURE(status)) {

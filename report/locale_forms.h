@@ -21,13 +21,15 @@ std::string PlacingOrdinal(std::string_view position, const PageLanguage& langua
 
 // The event date that `text` names, as the results pages write it. The
 // candidates are the text read as day/month/year, month/day/year and
-// year-month-day: three numbers separated by "/", "." or "-" (spaces around
-// the whole are ignored), day and month of one or two digits, the year of
-// four, or of two meaning 20yy. Of the valid dates, those on a Saturday are
-// preferred; without one, 25 December and 1 January (the days of special
-// events); of those still left, the one read in the site's order: month first
-// when `month_first`, day first otherwise, year first last. Nothing when no
-// reading gives a valid date.
+// year-month-day: three numbers separated by "/", "." or "-" (Unicode white
+// space around the whole, U+00A0 and U+202F among it, is ignored), day and
+// month of one or two digits, the year of four, or of two meaning 20yy. A year
+// before 1583 gives no valid date: ICU would write its days in the Julian
+// calendar, so the page's text is left as written. Of the valid dates, those
+// on a Saturday are preferred; without one, 25 December and 1 January (the
+// days of special events); of those still left, the one read in the site's
+// order: month first when `month_first`, day first otherwise, year first
+// last. Nothing when no reading gives a valid date.
 std::optional<std::chrono::year_month_day> ReadEventDate(std::string_view text, bool month_first);
 
 // "2024-04-06".
@@ -35,7 +37,8 @@ std::string IsoDate(std::chrono::year_month_day date);
 
 // The full date in `locale` (a language tag such as "en-GB"), as ICU writes
 // it: "Saturday, 7 December 2024", "Samstag, 28. Februar 2026",
-// "2024年4月6日土曜日". Empty when ICU cannot format it. The process's default
+// "2024年4月6日土曜日". Empty when ICU cannot format it, and for a date before
+// 1583, which ICU would write in the Julian calendar. The process's default
 // time zone is neither read nor changed.
 std::string LongDate(std::chrono::year_month_day date, std::string_view locale);
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,7 @@ TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
     const char* name;
     const char* display;
     const char* wayland;
+    const char* platform;  // QT_QPA_PLATFORM
     DialogRunner runner;
     Strings arguments;
     int status;
@@ -273,12 +275,31 @@ TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
   const char* const kNoDisplay =
       "quorvel: no display available for the dialog; name a results page to run without it: "
       "quorvel PAGE.html\n";
+  const char* const kNoScreen =
+      "quorvel: the dialog needs a screen; give the page on the command line\n";
   const Case cases[] = {
-      {"no display", nullptr, "", FakeDialog, {"/usr/bin/quorvel"}, 1, 0, kNoDisplay},
-      {"X display", ":99", nullptr, FakeDialog, {"quorvel", "--dialog", "a.html"}, 7, 1, ""},
-      {"Wayland display", "", "wayland-0", FakeDialog, {"quorvel", "a.html", "--dialog"}, 7, 1, ""},
+      {"no display", nullptr, "", nullptr, FakeDialog, {"/usr/bin/quorvel"}, 1, 0, kNoDisplay},
+      {"X display",
+       ":99",
+       nullptr,
+       nullptr,
+       FakeDialog,
+       {"quorvel", "--dialog", "a.html"},
+       7,
+       1,
+       ""},
+      {"Wayland display",
+       "",
+       "wayland-0",
+       nullptr,
+       FakeDialog,
+       {"quorvel", "a.html", "--dialog"},
+       7,
+       1,
+       ""},
       {"no dialog built",
        ":99",
+       nullptr,
        nullptr,
        nullptr,
        {"quorvel"},
@@ -286,11 +307,85 @@ TEST(RunProgram, OpensTheDialogOnlyWhenItCan) {
        0,
        "quorvel: this build has no dialog; name a results page to run without it: "
        "quorvel PAGE.html\n"},
-      {"help", ":99", nullptr, FakeDialog, {"quorvel", "-h"}, 0, 0, ""},
+      {"help", ":99", nullptr, nullptr, FakeDialog, {"quorvel", "-h"}, 0, 0, ""},
+      // Platforms that show no window: the dialog would run unseen for ever.
+      {"offscreen",
+       ":99",
+       nullptr,
+       "offscreen",
+       FakeDialog,
+       {"quorvel", "--dialog"},
+       1,
+       0,
+       kNoScreen},
+      {"offscreen without a display",
+       nullptr,
+       nullptr,
+       "offscreen",
+       FakeDialog,
+       {"quorvel"},
+       1,
+       0,
+       kNoScreen},
+      {"offscreen with options, in capitals",
+       ":99",
+       nullptr,
+       "OFFSCREEN:fontengine=freetype",
+       FakeDialog,
+       {"quorvel"},
+       1,
+       0,
+       kNoScreen},
+      {"minimal before a fallback",
+       ":99",
+       nullptr,
+       "minimal;xcb",
+       FakeDialog,
+       {"quorvel"},
+       1,
+       0,
+       kNoScreen},
+      {"-platform offscreen",
+       ":99",
+       nullptr,
+       nullptr,
+       FakeDialog,
+       {"quorvel", "-platform", "offscreen"},
+       1,
+       0,
+       kNoScreen},
+      {"--platform=minimal",
+       ":99",
+       nullptr,
+       "xcb",
+       FakeDialog,
+       {"quorvel", "--platform=minimal"},
+       1,
+       0,
+       kNoScreen},
+      {"a platform with a screen",
+       ":99",
+       nullptr,
+       "xcb",
+       FakeDialog,
+       {"quorvel", "--dialog", "a.html"},
+       7,
+       1,
+       ""},
+      {"a batch run needs no screen",
+       nullptr,
+       nullptr,
+       "offscreen",
+       FakeDialog,
+       {"quorvel", "--help"},
+       0,
+       0,
+       ""},
   };
   for (const auto& c : cases) {
     testing::ScopedEnv display("DISPLAY", c.display);
     testing::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+    testing::ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
     dialog_runs = 0;
     dialog_input.clear();
     std::string out, err;
@@ -336,6 +431,15 @@ TEST(QuorvelBinary, ExitStatusesAndOutput) {
   EXPECT_EQ(RunBinary(folder, "missing.html", out, err), 1);
   EXPECT_EQ(out, "** ERROR: Not found: missing.html\n");
 
+  // Every result is one line: a path with a line break is refused.
+  std::ofstream(folder / "odd\nname.html") << "page";
+  EXPECT_EQ(RunBinary(folder, "'odd\nname.html'", out, err), 1);
+  EXPECT_EQ(out,
+            "** ERROR: The path holds a line break, which quorvel does not accept: "
+            "\"odd\\nname.html\"\n");
+  EXPECT_EQ(testing::FolderContent(folder),
+            (std::vector<std::string>{"err.txt", "odd\nname.html", "out.txt"}));
+
   const fs::path page = testing::SharedDir() / "pages" / "p007-oldmill.html";
   if (testing::SharedDir().empty() || !fs::exists(page)) {
     QUORVEL_SKIP_WITHOUT_SHARED_DATA("no shared sample pages");
@@ -345,6 +449,34 @@ TEST(QuorvelBinary, ExitStatusesAndOutput) {
   EXPECT_EQ(out, "Using built-in template\nDONE--OUTPUT TO:\n" +
                      (folder / "page_00001.html").string() + "\n\n");
   EXPECT_TRUE(fs::exists(folder / "page_00001.html"));
+}
+
+// On a platform that shows no window the dialog would run unseen and never
+// end: the program refuses it at start-up, with a display there or not.
+TEST(QuorvelBinary, RefusesTheDialogOnAPlatformWithoutAScreen) {
+  testing::ScopedTempDir dir;
+  const fs::path folder = fs::canonical(dir.path());
+  for (const char* run :
+       {"DISPLAY=:65000 QT_QPA_PLATFORM=offscreen '%s' --dialog",
+        "DISPLAY=:65000 QT_QPA_PLATFORM=minimal '%s'", "QT_QPA_PLATFORM=offscreen '%s' --dialog",
+        "DISPLAY=:65000 '%s' -platform offscreen --dialog"}) {
+    std::string command(run);
+    command.replace(command.find("%s"), 2, QUORVEL_BINARY);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(("cd '" + folder.string() +
+                                    "' && timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY "
+                                    "-u QT_QPA_PLATFORM PATH=/nonexistent " +
+                                    command + " >out.txt 2>err.txt")
+                                       .c_str());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(WIFEXITED(status)) << run;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run;  // 124 when it had to be ended
+    EXPECT_LT(seconds.count(), 10) << run;
+    EXPECT_EQ(testing::ReadFile(folder / "err.txt"),
+              "quorvel: the dialog needs a screen; give the page on the command line\n")
+        << run;
+  }
 }
 
 // Runs of the program at once into one folder, over several rounds: each

@@ -41,6 +41,14 @@ TEST(DetectPageLanguage, TakesTheLangAttributeElseTheSitesDomain) {
       {"a host that only ends like a site", "<html><head>", "https://www.notparkrun.dk/x/", "en",
        "en"},
       {"lang of another element", "<html><body><p lang=\"de\">Hallo</p>", "", "en", "en"},
+      {"unquoted", "<html lang=pl class=x>", "", "pl", "pl"},
+      {"a commented-out tag is not read", "<!-- <html lang=\"de\"> -->\n<html lang=\"fr\">", "",
+       "fr", "fr"},
+      {"nor one in a comment left open", "<!-- <html lang=\"de\">", "https://www.parkrun.se/x/",
+       "sv", "sv"},
+      {"an empty comment hides nothing", "<!--><html lang=\"it\"><!---><html lang=\"de\">", "",
+       "it", "it"},
+      {"a longer name is no html tag", "<htmlish lang=\"de\"><html lang=\"fi\">", "", "fi", "fi"},
       {"nothing to go by", "<html><body>", "", "en", "en"},
       {"empty page", "", "", "en", "en"},
   };
@@ -51,6 +59,69 @@ TEST(DetectPageLanguage, TakesTheLangAttributeElseTheSitesDomain) {
     ASSERT_NE(language.table, nullptr) << c.name;
     EXPECT_EQ(language.table->code, c.table) << c.name;
   }
+}
+
+// A page holding the page words of the table `code`: an age cell, the notes
+// and the volunteers sentence, the last in capitals.
+std::string PageInWordsOf(const char* code) {
+  const PageWords words = LanguageOfCode(code).words;
+  std::string sentence = words.volunteers_sentence;
+  std::transform(sentence.begin(), sentence.end(), sentence.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return "<td>VW40-44<div>65.43% " + words.age_grade_words + "</div></td><td>20:02<div>" +
+         words.new_pb_note + "!</div></td><td>21:10<div>" + words.first_timer_note +
+         "!</div></td>\n<p>" + sentence + " <a>Ann SMITH</a></p>\n";
+}
+
+TEST(DetectPageLanguage, ThePagesWordsOverruleWhatItClaims) {
+  const std::string german = PageInWordsOf("de");
+  const std::string english = PageInWordsOf("en");
+  const struct {
+    const char* name;
+    std::string page;
+    const char* home;
+    const char* code;  // and table
+    const char* warning;
+  } cases[] = {
+      {"English words, lang de", "<html lang=\"de-DE\">" + english, "", "en",
+       "Warning: the page says lang=\"de-DE\" but its words are English; read as English."},
+      {"German words and an English role, lang en",
+       "<html lang=\"en-GB\">" + german + "<td>First Timers Briefing</td>", "", "de",
+       "Warning: the page says lang=\"en-GB\" but its words are German; read as German."},
+      {"English words and a German one, lang en", "<html lang=\"en\">" + english + "Neue PB", "",
+       "en", ""},
+      {"Danish words, which share two with Norwegian",
+       "<html lang=\"da-DK\">" + PageInWordsOf("da"), "", "da", ""},
+      {"Norwegian words, lang da", "<html lang=\"da-DK\">" + PageInWordsOf("nb"), "", "nb",
+       "Warning: the page says lang=\"da-DK\" but its words are Norwegian; read as Norwegian."},
+      {"a lang without a table, English words", "<html lang=\"lt\">" + english, "", "lt", ""},
+      {"a lang without a table, French words", "<html lang=\"lt\">" + PageInWordsOf("fr"), "", "fr",
+       "Warning: the page says lang=\"lt\" but its words are French; read as French."},
+      {"no words at all", "<html lang=\"de\"><body></body>", "", "de", ""},
+      {"English words on the German site", "<html>" + english,
+       "https://www.parkrun.com.de/kingsmead/", "en",
+       "Warning: the page is on parkrun.com.de, whose pages are in German, but its words are "
+       "English; read as English."},
+      {"German words on no known site, claiming nothing", "<html>" + german,
+       "https://www.parkrun.lt/x/", "de", ""},
+      {"the value shown as written, on one line",
+       "<html lang=\"fr-\x01\xc3\xa9" + std::string(50, 'x') + "\">" + german, "", "de",
+       "Warning: the page says lang=\"fr-???xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" but its "
+       "words are German; read as German."},
+  };
+  for (const auto& c : cases) {
+    std::string warning = "left over";
+    const PageLanguage language = DetectPageLanguage(c.page, c.home, &warning);
+    EXPECT_EQ(language.code, c.code) << c.name;
+    ASSERT_NE(language.table, nullptr) << c.name;
+    EXPECT_EQ(language.words.language, language.table->code) << c.name;
+    EXPECT_EQ(language.table->code, std::string(c.code) == "lt" ? "en" : c.code) << c.name;
+    EXPECT_EQ(warning, c.warning) << c.name;
+  }
+  // The words' locale takes the site's country, as the claimed one would.
+  EXPECT_EQ(DetectPageLanguage("<html lang=\"de\">" + english, "https://www.parkrun.us/x/").locale,
+            "en-US");
 }
 
 // The page's language with its site's country: English pages of every

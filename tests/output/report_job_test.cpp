@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -295,6 +299,57 @@ TEST(ResolveFiles, StopsAtTheFirstStepThatFails) {
   EXPECT_EQ(message, "");
 }
 
+// The result lines name one path a line: a path with a line break in it, as
+// given or as it resolves, is refused before anything is written.
+TEST(ResolveFiles, RefusesAPathWithALineBreak) {
+  testing::ScopedTempDir dir;
+  const std::string root = fs::canonical(dir.path()).string();
+  const std::string input = dir.Write("latestresults.html", "page").string();
+  const std::string odd_input = dir.Write("odd\nname.html", "page").string();
+  fs::create_symlink("odd\nname.html", root + "/link.html");
+  fs::create_directories(root + "/a\rb");
+  dir.Write("config/quorvel/templates/x\ny.html", "{{event_name}}");
+  testing::ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/config").c_str());
+  const std::string kRefused = "The path holds a line break, which quorvel does not accept: \"";
+
+  const struct {
+    const char* name;
+    std::string input;
+    std::string selector;
+    std::string output;
+    std::string working_folder;
+    std::string message;
+  } cases[] = {
+      {"input", odd_input, "BUILTIN", "", root, kRefused + root + "/odd\\nname.html\""},
+      {"output", input, "BUILTIN", root + "/r\n.html", root, kRefused + root + "/r\\n.html\""},
+      {"template", input, root + "/t\r\n.html", "", root, kRefused + root + "/t\\r\\n.html\""},
+      {"other control characters shown too", "\x01\t\n\x7f", "", "", root,
+       kRefused + "\\x01\\x09\\n\\x7f\""},
+      {"a link's target", root + "/link.html", "BUILTIN", "", root,
+       kRefused + root + "/odd\\nname.html\""},
+      {"a file of the templates folder", input, "", "", root,
+       kRefused + root + "/config/quorvel/templates/x\\ny.html\""},
+      {"the working folder", input, "BUILTIN", "r.html", root + "/a\rb",
+       kRefused + root + "/a\\rb/r.html\""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> before = FolderContent(root);
+    ScopedWorkingFolder working(c.working_folder);
+    std::string resolved_input = "untouched";
+    TextLines templates = {"untouched"};
+    std::string resolved_output = "untouched";
+    std::string message;
+    EXPECT_FALSE(ResolveFiles(c.input, c.selector, c.output, resolved_input, templates,
+                              resolved_output, message))
+        << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+    EXPECT_EQ(resolved_input, "untouched") << c.name;
+    EXPECT_EQ(resolved_output, "untouched") << c.name;
+    EXPECT_EQ(FolderContent(root), before) << c.name;
+    EXPECT_EQ(FolderContent(root + "/a\rb"), std::vector<std::string>{}) << c.name;
+  }
+}
+
 TEST(RunReportJob, PrintsAnEmptyContextWhenTheJobFailsEarly) {
   testing::ScopedTempDir dir;
   const std::string input = (dir.path() / "none.html").string();
@@ -341,8 +396,20 @@ TEST_F(RunReportJobTest, WritesTheDraftBesideThePhysicalPage) {
 }
 
 TEST_F(RunReportJobTest, UsesTheBuiltInTemplateOfThePageLanguage) {
+  // The sample page in German: its lang attribute and its words.
   std::string page = testing::ReadFile(page_);
-  page.replace(page.find("lang=\"en-GB\""), 13, "lang=\"de-DE\"");
+  for (const auto& [english, german] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"lang=\"en-GB\"", "lang=\"de-DE\""},
+           {"age grade", "alterskorrigierte Leistung"},
+           {"New PB", "Neue PB"},
+           {"First Timer", "Erstteilnahme"},
+           {"volunteers who made this event happen:",
+            "Ein großes Dankeschön an die Helfenden, die diesen parkrun möglich gemacht haben:"}}) {
+    for (auto at = page.find(english); at != std::string::npos;
+         at = page.find(english, at + german.size())) {
+      page.replace(at, english.size(), german);
+    }
+  }
   const std::string german = dir_.Write("pages/german.html", page).string();
   std::ostringstream out;
   std::string message;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extract/page_language.h"
@@ -614,6 +616,80 @@ std::string FirstFinishersOfContext(const Context& context) {
   return text;
 }
 
+// `text` with every `from` replaced by `to`.
+std::string ReplacedAll(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Shared pages whose <html> tag or site claims another language than their
+// words: the words win, the report follows them, and one line says so.
+TEST(AssembleReportData, ThePagesWordsDecideItsLanguage) {
+  const auto pages = testing::SharedDir() / "pages-intl";
+  if (testing::SharedDir().empty() || !std::filesystem::exists(pages / "de-older-kingsmead.html")) {
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("no pages in other languages");
+  }
+  const std::string german = testing::ReadFile(pages / "de-older-kingsmead.html");
+  const std::string german_2026 = testing::ReadFile(pages / "de-2026-eastwickcommon.html");
+  const std::string english = testing::ReadFile(pages / "en-older-kingsmead.html");
+  const struct {
+    const char* name;
+    std::string page;
+    const char* language;
+    int pbs, first_timers, volunteers;
+    const char* warning;
+  } cases[] = {
+      {"German, saying en-GB", ReplacedAll(german, "lang=\"de-DE\"", "lang=\"en-GB\""), "de", 19, 6,
+       19, "Warning: the page says lang=\"en-GB\" but its words are German; read as German.\n"},
+      {"German, saying nn (no table)", ReplacedAll(german, "lang=\"de-DE\"", "lang=\"nn\""), "de",
+       19, 6, 19, "Warning: the page says lang=\"nn\" but its words are German; read as German.\n"},
+      // Its volunteer roles hold the English "First Timers Briefing".
+      {"German 2026 layout, saying en", ReplacedAll(german_2026, "lang=\"de-DE\"", "lang='en'"),
+       "de", 13, 8, 22,
+       "Warning: the page says lang=\"en\" but its words are German; read as German.\n"},
+      {"English, saying de", ReplacedAll(english, "lang=\"en-GB\"", "lang=\"de\""), "en", 15, 12,
+       29, "Warning: the page says lang=\"de\" but its words are English; read as English.\n"},
+      {"English on the German site",
+       ReplacedAll(ReplacedAll(english, " lang=\"en-GB\"", ""), "parkrun.org.uk", "parkrun.com.de"),
+       "en", 15, 12, 29,
+       "Warning: the page is on parkrun.com.de, whose pages are in German, but its words are "
+       "English; read as English.\n"},
+      {"German on the English site",
+       ReplacedAll(ReplacedAll(german, " lang=\"de-DE\"", ""), "parkrun.com.de", "parkrun.org.uk"),
+       "de", 19, 6, 19,
+       "Warning: the page is on parkrun.org.uk, whose pages are in English, but its words are "
+       "German; read as German.\n"},
+      {"German, saying nothing on no known site",
+       ReplacedAll(ReplacedAll(german, " lang=\"de-DE\"", ""), "parkrun.com.de", "example.org"),
+       "de", 19, 6, 19, ""},
+      {"a commented-out tag before the real one",
+       ReplacedAll(english, "<html lang=\"en-GB\">",
+                   "<!-- <html lang=\"de\"> -->\n<html lang=\"en-GB\">"),
+       "en", 15, 12, 29, ""},
+  };
+  testing::ScopedTempDir dir;
+  for (const auto& c : cases) {
+    ASSERT_NE(c.page, german) << c.name;
+    ASSERT_NE(c.page, english) << c.name;
+    std::ostringstream warnings;
+    Context context = Context::object();
+    PageLanguage language;
+    std::string message;
+    ASSERT_TRUE(
+        AssembleReportData(dir.Write("page.html", c.page), context, message, warnings, &language))
+        << c.name << ": " << message;
+    EXPECT_EQ(context["language"], c.language) << c.name;
+    ASSERT_NE(language.table, nullptr) << c.name;
+    EXPECT_EQ(language.table->code, c.language) << c.name;
+    EXPECT_EQ(Count(context, "pb"), c.pbs) << c.name;
+    EXPECT_EQ(Count(context, "first_timer"), c.first_timers) << c.name;
+    EXPECT_EQ(Count(context, "volunteers"), c.volunteers) << c.name;
+    EXPECT_EQ(warnings.str(), c.warning) << c.name;
+  }
+}
+
 // Every shared page: its language (in the context and for the report), its date as an ISO date
 // (read by the rules of ReadEventDate), and its first finishers as its own markup says. A page
 // whose event heading is missing has none of them.
@@ -708,6 +784,8 @@ TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
     ASSERT_TRUE(ReadTextFileText(path, page, message)) << c.page;
     EXPECT_EQ(FirstFinishersOfContext(context), FirstFinishersOfMarkup(page)) << c.page;
   }
+  // Every page's words agree with what it claims.
+  EXPECT_EQ(warnings.str(), "");
 }
 
 }  // namespace

@@ -61,6 +61,29 @@ TEST(ReadEventDate, ReadsTheDateAsTheSitesWriteIt) {
       {"four numbers", "07/12/2024/1", false, "(none)"},
       {"another separator", "07 12 2024", false, "(none)"},
       {"text after the date", "07/12/2024 (Saturday)", false, "(none)"},
+      {"no-break spaces around",
+       "\xC2\xA0"
+       "16/08/2025\xC2\xA0",
+       false, "2025-08-16"},
+      {"figure and narrow no-break spaces", "\xE2\x80\x87 16/08/2025\xE2\x80\xAF", false,
+       "2025-08-16"},
+      {"ideographic space, line separator, em space",
+       "\xE3\x80\x80"
+       "2026-02-28\xE2\x80\xA8\xE2\x80\x83",
+       false, "2026-02-28"},
+      {"a no-break space inside", "16/08\xC2\xA0/2025", false, "(none)"},
+      {"a zero-width space is no white space",
+       "\xE2\x80\x8B"
+       "16/08/2025",
+       false, "(none)"},
+      {"a broken sequence at the end", "16/08/2025\xC2", false, "(none)"},
+      {"only blanks", "\xC2\xA0\xE2\x80\xAF", false, "(none)"},
+      // ICU writes days before the Gregorian calendar's first whole year in
+      // the Julian calendar: such a date is left as written.
+      {"year 0", "01/01/0000", false, "(none)"},
+      {"year 1", "2/1/0001", false, "(none)"},
+      {"last day before 1583", "31/12/1582", false, "(none)"},
+      {"first day of 1583", "01/01/1583", false, "1583-01-01"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Iso(ReadEventDate(c.text, c.month_first)), c.iso) << c.name;
@@ -88,6 +111,10 @@ TEST(LongDate, WritesTheFullDateOfTheLocale) {
   for (const auto& c : cases) {
     EXPECT_EQ(LongDate(c.date, c.locale), c.text) << c.locale;
   }
+  // Before 1583 ICU's calendar is the Julian one: no long date is made.
+  EXPECT_EQ(LongDate(chrono::year(0) / 1 / 1, "en-GB"), "");
+  EXPECT_EQ(LongDate(chrono::year(1582) / 12 / 31, "en-GB"), "");
+  EXPECT_EQ(LongDate(chrono::year(1583) / 1 / 1, "en-GB"), "Saturday, 1 January 1583");
 }
 
 // The date of a Saturday is that Saturday wherever the program runs, and the
