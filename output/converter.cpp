@@ -243,8 +243,8 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html
     why = "copying the draft: " + SystemErrorText(errno);
     return TConversionEnd::kFailed;
   }
-  const std::uintmax_t needed =
-      kRoomFactor * static_cast<std::uintmax_t>(draft.st_size) + kRoomMargin;
+  const auto size = static_cast<std::uintmax_t>(draft.st_size);
+  const std::uintmax_t needed = kRoomFactor * size + kRoomMargin;
   if (!HasRoom(FolderOf(html), needed)) {
     why = "the disk is full";
     return TConversionEnd::kFailed;
@@ -265,7 +265,6 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html
     why = "copying the draft: " + SystemErrorText(error);
     return TConversionEnd::kFailed;
   }
-  const auto size = static_cast<std::uintmax_t>(draft.st_size);
   if (!ConvertStep(soffice, folder, "odt", folder + "draft.html", folder + "draft.odt", size,
                    step_limit, interrupt, why) ||
       !ConvertStep(soffice, folder, "docx", folder + "draft.odt", folder + "draft.docx", size,
