@@ -71,8 +71,9 @@ TFileDescriptor OpenOwnFolder(int at, const char* name) {
 }
 
 // Opens the conversion lock file soffice.lock in the first place that allows
-// it, creating it and its folders as needed; holds none when no place does.
-TFileDescriptor OpenLockFile() {
+// it, creating it and its folders as needed, and puts that folder's path in
+// `lock_folder`; holds none when no place does.
+TFileDescriptor OpenLockFile(std::string& lock_folder) {
   for (const auto& place : LockPlaces()) {
     std::error_code error;
     std::filesystem::create_directories(place.base.parent_path(), error);
@@ -86,6 +87,8 @@ TFileDescriptor OpenLockFile() {
     TFileDescriptor lock(
         openat(folder.Get(), "soffice.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.IsOpen()) {
+      lock_folder =
+          place.below[0] != '\0' ? (place.base / place.below).string() : place.base.string();
       return lock;
     }
   }
@@ -95,8 +98,9 @@ TFileDescriptor OpenLockFile() {
 }  // namespace
 
 TTurn TakeConversionTurn(milliseconds limit, const TInterruptWatch& interrupt,
-                         TFileDescriptor& lock) {
-  lock = OpenLockFile();
+                         TFileDescriptor& lock, std::string& lock_folder) {
+  lock_folder.clear();
+  lock = OpenLockFile(lock_folder);
   if (!lock.IsOpen()) {
     return TTurn::kTaken;
   }

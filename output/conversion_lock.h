@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "output/interrupt_watch.h"
 #include "util/file_descriptor.h"
@@ -19,7 +20,10 @@ enum class TTurn { kTaken, kTimeUp, kInterrupted };
 // closed; with no usable place, or a file system that cannot lock, it is
 // kTaken with `lock` holding none, and the conversion runs as it would alone.
 // kTimeUp when `limit` passed, kInterrupted when `interrupt` caught a signal.
+// `lock_folder` is the path of the folder that holds the lock file (a folder
+// of this user that only they may write to), or empty when none was opened.
 [[nodiscard]] TTurn TakeConversionTurn(std::chrono::milliseconds limit,
-                                       const TInterruptWatch& interrupt, TFileDescriptor& lock);
+                                       const TInterruptWatch& interrupt, TFileDescriptor& lock,
+                                       std::string& lock_folder);
 
 }  // namespace quorvel

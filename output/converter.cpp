@@ -1,71 +1,219 @@
 #include "output/converter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "output/conversion_lock.h"
 #include "output/interrupt_watch.h"
 #include "output/run_program.h"
 #include "util/file_descriptor.h"
-#include "util/handy.h"
+#include "util/new_file.h"
 
 namespace quorvel {
 namespace {
 
 using std::chrono::milliseconds;
 
-// A regular file (links followed) that holds at least one byte.
-bool HasContent(const std::string& path) {
+// The room a conversion needs on each file system it writes to: the copy of
+// the draft, the .odt and the .docx are each no larger than the draft (both
+// documents are compressed), and soffice writes temporary files beside them;
+// four times the draft covers them, and the margin what soffice adds.
+constexpr std::uintmax_t kRoomFactor = 4;
+constexpr std::uintmax_t kRoomMargin = std::uintmax_t{1} << 20;
+
+// The bytes that a writer without privileges may still use on the file
+// system of `folder`; nothing when it cannot be told.
+std::optional<std::uintmax_t> FreeRoom(const std::string& folder) {
+  struct statvfs info {};
+  if (statvfs(folder.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uintmax_t>(info.f_bavail) * info.f_frsize;
+}
+
+// False only when the file system of `folder` is known to have less room
+// than `needed` bytes.
+bool HasRoom(const std::string& folder, std::uintmax_t needed) {
+  const auto room = FreeRoom(folder);
+  return !room || *room >= needed;
+}
+
+// The folder part of `path`, without its trailing "/".
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether soffice takes `path` as it is: it reads --outdir as a URL and
+// decodes "%XX" in it, so "My%20Reports" would write into "My Reports".
+bool IsPlainPath(std::string_view path) {
+  if (!path.starts_with('/')) {
+    return false;
+  }
+  for (const char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '-';
+    if (!plain) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A folder made for one conversion, which only this user may enter; it is
+// removed with everything in it when the object ends.
+class TPrivateFolder {
+ public:
+  TPrivateFolder() = default;
+  ~TPrivateFolder() {
+    if (path_.empty()) {
+      return;
+    }
+    // A converter that was just killed may still finish a call that adds a
+    // file while the folder is being emptied: then the removal is repeated.
+    std::error_code error;
+    for (int attempt = 0; attempt < 3 && std::filesystem::exists(path_, error); ++attempt) {
+      std::filesystem::remove_all(path_, error);
+    }
+  }
+  TPrivateFolder(const TPrivateFolder&) = delete;
+  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+
+  // Makes the folder in the first of `bases` that takes it and whose path is
+  // plain (IsPlainPath). 0, or the system's error of the last attempt.
+  int Make(const std::vector<std::string>& bases) {
+    int error = ENOENT;
+    for (const auto& base : bases) {
+      if (!IsPlainPath(base)) {
+        continue;
+      }
+      std::string pattern = base + (base.ends_with('/') ? "" : "/") + "quorvel-convert-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+        return 0;
+      }
+      error = errno;
+    }
+    return error;
+  }
+
+  // The folder's path with a trailing "/", as soffice's --outdir.
+  std::string Path() const { return path_ + "/"; }
+
+ private:
+  std::string path_;
+};
+
+// Where the private folder may go, in order: the folder of the conversion
+// lock, $TMPDIR, /tmp.
+std::vector<std::string> PrivateFolderBases(const std::string& lock_folder) {
+  std::vector<std::string> bases;
+  if (!lock_folder.empty()) {
+    bases.push_back(lock_folder);
+  }
+  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && tmpdir[0] != '\0') {
+    bases.emplace_back(tmpdir);
+  }
+  bases.emplace_back("/tmp");
+  return bases;
+}
+
+// Copies the regular file `from`, not followed through a link, into the new
+// file `to` (CreateFileNamed). 0, or the system's error; a copy that fails
+// is removed.
+int CopyToNewFile(const std::string& from, const std::string& to) {
+  TFileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  if (!source.IsOpen() || fstat(source.Get(), &info) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return EINVAL;
+  }
+  TNewFile copy;
+  std::string message;
+  if (!CreateFileNamed(to, copy, message)) {
+    return copy.Error();
+  }
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t got = read(source.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return errno;
+    }
+    if (got == 0) {
+      break;
+    }
+    if (!copy.Write(std::string_view(buffer, static_cast<std::size_t>(got)), message)) {
+      return copy.Error();
+    }
+  }
+  if (!copy.Close(message)) {
+    return copy.Error();
+  }
+  copy.Keep();
+  return 0;
 }
 
-void RemoveFile(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove(path, error);
+// Moves the file `from` to the name `to`, never replacing what stands there.
+// 0, or the system's error: EEXIST when anything stands at `to`.
+int MoveToNewName(const std::string& from, const std::string& to) {
+  int error =
+      renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  // A file system that cannot rename without replacing can still link.
+  if (error == EINVAL || error == ENOSYS) {
+    error = link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  if (error == 0 || error == EEXIST) {
+    return error;
+  }
+  // Across file systems (EXDEV), or onto one that links no files.
+  return CopyToNewFile(from, to);
 }
 
-// The lock file that LibreOffice keeps beside a document it writes, while it
-// writes it: ".~lock.<file name>#" in the same folder.
-std::string OfficeLockFile(const std::string& document) {
-  const auto slash = document.rfind('/');
-  const auto name_at = slash == std::string::npos ? 0 : slash + 1;
-  return document.substr(0, name_at) + ".~lock." + document.substr(name_at) + "#";
-}
-
-// One conversion step: soffice turns `input` into `output` of `format`.
-// False with `why` when it does not count; what it wrote is then removed.
+// One conversion step in `folder`: soffice turns `input` into `output` of
+// `format`. False with `why` when it does not count; `draft_size` tells how
+// much room a step needs.
 bool ConvertStep(const std::string& soffice, const std::string& folder, const char* format,
-                 const std::string& input, const std::string& output, milliseconds step_limit,
-                 const TInterruptWatch& interrupt, std::string& why) {
-  // A lock file of the output's name that is there before the step is not
-  // the step's own, and stays whatever happens.
-  const std::string office_lock = OfficeLockFile(output);
-  const bool stranger_lock = FileNameTaken(office_lock);
+                 const std::string& input, const std::string& output, std::uintmax_t draft_size,
+                 milliseconds step_limit, const TInterruptWatch& interrupt, std::string& why) {
   std::string ended;
   const bool ran = RunAndWait(soffice, {"--convert-to", format, "--outdir", folder, input},
                               step_limit, ended, &interrupt);
-  if (ran && HasContent(output)) {
+  struct stat info {};
+  const bool written = lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (ran && written && info.st_size > 0) {
     return true;
   }
   const std::string extension = std::string(".") + format;
-  const std::string wrote = FileExists(output) ? "wrote an empty " : "wrote no ";
-  // What a failed step wrote is incomplete (a full disk, a signal), and a
-  // step that was ended leaves its lock file behind.
-  RemoveFile(output);
-  if (!stranger_lock) {
-    RemoveFile(office_lock);
+  why = "converting to " + extension + ": soffice " +
+        (ran ? (written ? "wrote an empty " : "wrote no ") + extension : ended);
+  // soffice says nothing of why it failed; a file system it filled is the
+  // likely reason, and one that the user can remedy.
+  if (!HasRoom(folder, draft_size + kRoomMargin)) {
+    why += "; the disk is full";
   }
-  why = "converting to " + extension + ": soffice " + (ran ? wrote + extension : ended);
   return false;
 }
 
 }  // namespace
 
-TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& folder,
-                             const std::string& html, const std::string& odt,
+TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
                              const std::string& docx, milliseconds step_limit,
                              milliseconds lock_limit, int& caught_signal, std::string& why) {
   why.clear();
@@ -79,7 +227,8 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& fold
   // already running, and that instance may end before doing it: conversions
   // take turns.
   TFileDescriptor lock;
-  const TTurn turn = TakeConversionTurn(lock_limit, interrupt, lock);
+  std::string lock_folder;
+  const TTurn turn = TakeConversionTurn(lock_limit, interrupt, lock, lock_folder);
   if (turn == TTurn::kInterrupted) {
     caught_signal = interrupt.Caught();
     return TConversionEnd::kInterrupted;
@@ -89,18 +238,56 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& fold
     return TConversionEnd::kFailed;
   }
 
-  if (!ConvertStep(soffice, folder, "odt", html, odt, step_limit, interrupt, why) ||
-      !ConvertStep(soffice, folder, "docx", odt, docx, step_limit, interrupt, why)) {
+  struct stat draft {};
+  if (lstat(html.c_str(), &draft) != 0) {
+    why = "copying the draft: " + SystemErrorText(errno);
+    return TConversionEnd::kFailed;
+  }
+  const auto size = static_cast<std::uintmax_t>(draft.st_size);
+  const std::uintmax_t needed = kRoomFactor * size + kRoomMargin;
+  if (!HasRoom(FolderOf(html), needed)) {
+    why = "the disk is full";
+    return TConversionEnd::kFailed;
+  }
+  // Made after the watch, so that it is removed before a caught signal is
+  // let through to end the program.
+  TPrivateFolder work;
+  if (const int error = work.Make(PrivateFolderBases(lock_folder)); error != 0) {
+    why = "making a folder to convert in: " + SystemErrorText(error);
+    return TConversionEnd::kFailed;
+  }
+  const std::string folder = work.Path();
+  if (!HasRoom(folder, needed)) {
+    why = "the disk is full";
+    return TConversionEnd::kFailed;
+  }
+  if (const int error = CopyToNewFile(html, folder + "draft.html"); error != 0) {
+    why = "copying the draft: " + SystemErrorText(error);
+    return TConversionEnd::kFailed;
+  }
+  if (!ConvertStep(soffice, folder, "odt", folder + "draft.html", folder + "draft.odt", size,
+                   step_limit, interrupt, why) ||
+      !ConvertStep(soffice, folder, "docx", folder + "draft.odt", folder + "draft.docx", size,
+                   step_limit, interrupt, why)) {
     if (interrupted()) {
-      RemoveFile(docx);
       why.clear();
       return TConversionEnd::kInterrupted;
     }
     return TConversionEnd::kFailed;
   }
-  RemoveFile(odt);
-  // A signal that came as the second step ended still ends the run; the
-  // document is complete and stays.
+  if (interrupted()) {
+    return TConversionEnd::kInterrupted;
+  }
+  if (const int error = MoveToNewName(folder + "draft.docx", docx); error != 0) {
+    if (interrupted()) {
+      return TConversionEnd::kInterrupted;
+    }
+    why = error == EEXIST ? docx + " exists already"
+                          : "writing " + docx + ": " + SystemErrorText(error);
+    return TConversionEnd::kFailed;
+  }
+  // A signal that came during the move still ends the run; the document is
+  // complete and stays.
   return interrupted() ? TConversionEnd::kInterrupted : TConversionEnd::kConverted;
 }
 

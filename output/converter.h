@@ -23,26 +23,33 @@ enum class TConversionEnd {
   kInterrupted,  // a signal came: the run is to end as it would
 };
 
-// Converts the draft `html` with `soffice` in two steps,
-//   soffice --convert-to odt --outdir <folder> <html>
-//   soffice --convert-to docx --outdir <folder> <odt>
-// each within `step_limit`, while holding the conversion lock (see
-// TakeConversionTurn), waited for at most `lock_limit`. `odt` and `docx` are
-// the names the steps write in `folder`. A step counts when soffice exits
-// with status 0 and its file is there and not empty. kConverted when both
-// steps count; the .odt is then deleted. kFailed with `why` otherwise
-// ("converting to .odt: soffice ended with exit status 1", "... was killed
-// by signal 9", "... reached the time limit of 120 s", "... could not be
-// started", "... wrote no .odt", "... wrote an empty .odt", "another
-// conversion held the lock for 600 s"). What a failed step wrote is deleted,
-// with the lock file ".~lock.<name>#" it left for its output name unless
-// that was there before it, so an .odt is left only when the second step
-// failed. SIGINT, SIGTERM, SIGHUP or SIGQUIT during the conversion end the
-// converter's process group and delete what the running step wrote; the
-// draft and a complete .odt are kept, and the result is kInterrupted with the
-// signal in `caught_signal`, which the program is then to end by.
-[[nodiscard]] TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& folder,
-                                           const std::string& html, const std::string& odt,
+// Converts the draft `html` into the new file `docx` while holding the
+// conversion lock (see TakeConversionTurn), waited for at most `lock_limit`.
+// soffice works only in a folder made for this conversion (mkdtemp, mode
+// 0700) in the lock's folder, else in $TMPDIR, else in /tmp; a folder whose
+// path holds more than letters, digits and "/._-" is passed over, since
+// soffice decodes "%XX" in it. The draft is copied there as draft.html, and
+// two steps, each within `step_limit`, write draft.odt and draft.docx:
+//   soffice --convert-to odt --outdir <folder>/ <folder>/draft.html
+//   soffice --convert-to docx --outdir <folder>/ <folder>/draft.odt
+// A step counts when soffice exits with status 0 and its file is a regular
+// file (not a link) holding at least one byte. The .docx is then moved to
+// `docx` without replacing anything that stands there, and the folder is
+// removed in every case: nothing but the complete `docx` is ever written
+// outside it. kConverted when `docx` is there; kFailed with `why` otherwise:
+// "the disk is full" (the draft's or the private folder's file system has
+// less room than four times the draft and 1 MiB; soffice is not started),
+// "copying the draft: <reason>", "converting to .odt: soffice ended with exit
+// status 1" (or "... was killed by signal 9", "... reached the time limit of
+// 120 s", "... could not be started", "... wrote no .odt", "... wrote an
+// empty .odt"), followed by "; the disk is full" when less room than the
+// draft and 1 MiB is left after the failed step, "<docx> exists already",
+// "writing <docx>: <reason>", "another conversion held the lock for 600 s".
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT during the conversion end the
+// converter's process group; the result is then kInterrupted with the signal
+// in `caught_signal`, which the program is to end by; `docx` is made only
+// when the signal came after it was complete.
+[[nodiscard]] TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
                                            const std::string& docx,
                                            std::chrono::milliseconds step_limit,
                                            std::chrono::milliseconds lock_limit, int& caught_signal,

@@ -163,16 +163,20 @@ bool IsFolder(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-// True when a new file can be made in `folder`: a probe file, created as a
-// new file of its own (so never an existing file, nor through a link), takes
-// a few bytes and is removed again.
-bool FolderAcceptsNewFile(const std::string& folder) {
+// 0 when a new file can be made in `folder`: a probe file, created as a new
+// file of its own (so never an existing file, nor through a link), takes a few
+// bytes and is removed again. Otherwise the system's error (errno) that
+// stopped it.
+int NewFileError(const std::string& folder) {
   const std::string probe =
       WithSlash(folder) + ".quorvel-probe-" + std::to_string(getpid()) + ".tmp";
   TNewFile file;
   std::string message;
-  return CreateNewFile(probe, file, message) && file.Write("probe\n", message) &&
-         file.Close(message);
+  if (CreateNewFile(probe, file, message) && file.Write("probe\n", message) &&
+      file.Close(message)) {
+    return 0;
+  }
+  return file.Error() != 0 ? file.Error() : EIO;
 }
 
 // Adds the files of `folder` to `files`, then those of each subfolder.
@@ -308,7 +312,12 @@ bool ResolveOutputFile(const std::string& resolved_input, const std::string& out
     message = "Output folder does not exist: " + folder;
     return false;
   }
-  if (!S_ISDIR(info.st_mode) || !FolderAcceptsNewFile(folder)) {
+  const int error = S_ISDIR(info.st_mode) ? NewFileError(folder) : ENOTDIR;
+  if (IsNoRoomError(error)) {
+    message = "Output folder " + folder + ": " + SystemErrorText(error);
+    return false;
+  }
+  if (error != 0) {
     message = "Output folder not writable: " + folder;
     return false;
   }

@@ -62,7 +62,9 @@ bool ResolveTemplates(const std::string& template_selector, TextLines& templates
 // the input's path). A path that names a folder or ends in "/" means that
 // folder with the input's file name. The folder must exist ("Output folder
 // does not exist: <folder>") and accept a new file, which a probe file shows
-// and which is removed again ("Output folder not writable: <folder>");
+// and which is removed again ("Output folder not writable: <folder>", or
+// "Output folder <folder>: the disk is full", or "...: over the disk quota",
+// when the probe found no room);
 // "Could not resolve file name: <output>" when the path expands to nothing;
 // a path that comes to hold a line break (from HOME or the working folder) is
 // refused before the probe, as ResolveFiles refuses one.

@@ -129,14 +129,14 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name) {
   std::string_view folders(path);
   while (true) {
     const auto colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
-    // An empty entry of PATH stands for the current folder.
-    if (folder.empty()) {
-      folder = ".";
-    }
-    std::string candidate = folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
-    if (IsExecutableFile(candidate)) {
-      return candidate;
+    const std::string folder(folders.substr(0, colon));
+    // An empty or relative entry ("", ".", "bin/..") would run a program of
+    // whatever folder the run was started in.
+    if (folder.starts_with('/')) {
+      std::string candidate = folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
+      if (IsExecutableFile(candidate)) {
+        return candidate;
+      }
     }
     if (colon == std::string_view::npos) {
       return std::nullopt;

@@ -12,7 +12,9 @@
 
 namespace quorvel {
 
-// The first executable file named `name` in the folders of PATH, in order.
+// The first executable file named `name` in the folders of PATH, in order;
+// only absolute entries are searched: an empty entry, "." or any other
+// relative one is passed over.
 std::optional<std::string> FindExecutableOnPath(std::string_view name);
 
 // Runs `program` directly (no shell, posix_spawn) with `arguments`, in a

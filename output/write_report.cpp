@@ -8,12 +8,6 @@
 namespace quorvel {
 namespace {
 
-// The folder part of `path` with its trailing "/", as soffice's --outdir.
-std::string OutputFolder(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
 // The names of the two documents converted from the draft `html`.
 struct DocumentNames {
   std::string odt, docx;
@@ -28,9 +22,9 @@ DocumentNames DocumentsOf(const std::string& html) {
 // Writes the draft as the output path with the extension ".html", numbered
 // as UniqueFileName numbers ("_00001" before the extension) past every name
 // that is taken. When the draft is to be converted, the numbering also
-// passes over names whose .odt or .docx exists: soffice replaces a document
-// without asking and the .odt is deleted afterwards, so a user's earlier,
-// perhaps edited, document must never carry the name.
+// passes over names whose .odt or .docx exists: the .docx is never put over
+// an earlier, perhaps edited, document, and a draft beside a document of its
+// name would look like its source.
 bool WriteDraft(const TextLines& lines, const std::string& output_path, bool converting,
                 std::string& html, std::string& message) {
   const auto documents_taken = [](const std::string& name) {
@@ -59,11 +53,11 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
   DraftOutcome result;
   result.html = html;
   if (soffice) {
-    const auto [odt, docx] = DocumentsOf(html);
+    const std::string docx = DocumentsOf(html).docx;
     std::string why;
     int caught_signal = 0;
-    switch (ConvertToDocx(*soffice, OutputFolder(output_path), html, odt, docx,
-                          kConversionStepLimit, kConversionLockLimit, caught_signal, why)) {
+    switch (ConvertToDocx(*soffice, html, docx, kConversionStepLimit, kConversionLockLimit,
+                          caught_signal, why)) {
       case TConversionEnd::kConverted:
         out << docx << " done\n";
         result.document = DraftOutcome::Document::kMade;

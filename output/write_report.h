@@ -29,12 +29,12 @@ struct DraftOutcome {
 // ("_00001" before the extension, counting up) and created as a new file
 // (CreateNewFile): never over another file, never through a link, and removed
 // again when it cannot be written completely. Then, when soffice is on PATH,
-// converts it to .odt and that to .docx in the same folder, deletes the .odt
-// once the .docx exists and prints "<docx> done" to `out`; the draft's name is
-// then also chosen so that no .odt or .docx of that name exists beforehand.
-// When no .docx is made, one line on `err` says so and why: "<html>: no
-// .docx was made (converting to .odt: soffice ended with exit status 1)"; the
-// result stays true. ConvertToDocx tells which files are left.
+// converts it (ConvertToDocx) into the .docx of its name beside it and prints
+// "<docx> done" to `out`; the draft's name is then also chosen so that no
+// .odt or .docx of that name exists beforehand. Nothing else is left beside
+// the draft. When no .docx is made, one line on `err` says so and why:
+// "<html>: no .docx was made (converting to .odt: soffice ended with exit
+// status 1)"; the result stays true.
 // Returns true with the HTML path in `message` once the HTML file exists, and
 // fills `outcome` when given; false with the error's text otherwise ("Output
 // file not created: <path>" when it is missing after writing). A signal

@@ -13,10 +13,29 @@ namespace quorvel {
 namespace {
 
 std::string Failure(const char* what, const std::string& name, int error) {
-  return std::string(what) + " \"" + name + "\": " + std::strerror(error);
+  return std::string(what) + " \"" + name + "\": " + SystemErrorText(error);
+}
+
+// Opens `name` as a new file for writing; holds none, with errno set, when
+// anything stands at the name.
+TFileDescriptor OpenNew(const std::string& name) {
+  return TFileDescriptor(
+      open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 }  // namespace
+
+std::string SystemErrorText(int error) {
+  if (error == ENOSPC) {
+    return "the disk is full";
+  }
+  if (error == EDQUOT) {
+    return "over the disk quota";
+  }
+  return std::strerror(error);
+}
+
+bool IsNoRoomError(int error) { return error == ENOSPC || error == EDQUOT; }
 
 TNewFile::~TNewFile() { Release(); }
 
@@ -37,7 +56,8 @@ bool TNewFile::Write(std::string_view bytes, std::string& message) {
     }
     if (written <= 0) {
       // A write that takes nothing without an error is a full disk too.
-      message = Failure("Unable to write file", name_, written < 0 ? errno : ENOSPC);
+      error_ = written < 0 ? errno : ENOSPC;
+      message = Failure("Unable to write file", name_, error_);
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -47,7 +67,8 @@ bool TNewFile::Write(std::string_view bytes, std::string& message) {
 
 bool TNewFile::Close(std::string& message) {
   if (!descriptor_.Close()) {
-    message = Failure("Unable to write file", name_, errno);
+    error_ = errno;
+    message = Failure("Unable to write file", name_, error_);
     return false;
   }
   return true;
@@ -62,20 +83,36 @@ bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message
     if (FileNameTaken(name) || (passed_over && passed_over(name))) {
       continue;
     }
-    TFileDescriptor descriptor(
-        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    TFileDescriptor descriptor = OpenNew(name);
     if (!descriptor.IsOpen() && errno == EEXIST) {
       continue;  // taken since it was looked at; O_EXCL fails on any link too
     }
     if (!descriptor.IsOpen()) {
-      message = Failure("Unable to create file", name, errno);
+      file.error_ = errno;
+      message = Failure("Unable to create file", name, file.error_);
       return false;
     }
     file.Release();
     file.descriptor_ = std::move(descriptor);
     file.name_ = name;
+    file.error_ = 0;
     return true;
   }
+}
+
+bool CreateFileNamed(std::string_view name, TNewFile& file, std::string& message) {
+  const std::string path(name);
+  TFileDescriptor descriptor = OpenNew(path);
+  if (!descriptor.IsOpen()) {
+    file.error_ = errno;
+    message = Failure("Unable to create file", path, file.error_);
+    return false;
+  }
+  file.Release();
+  file.descriptor_ = std::move(descriptor);
+  file.name_ = path;
+  file.error_ = 0;
+  return true;
 }
 
 bool WriteNewTextFile(std::string_view wanted, const TextLines& lines, std::string& name,

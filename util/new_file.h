@@ -24,12 +24,17 @@ class TNewFile {
   const std::string& Name() const { return name_; }
 
   // Writes all of `bytes`. False with `Unable to write file "<name>": <reason>`
-  // in `message` when the system takes fewer (a full disk, say).
+  // (SystemErrorText) in `message` when the system takes fewer: "... the disk
+  // is full".
   [[nodiscard]] bool Write(std::string_view bytes, std::string& message);
 
   // Closes the file; false with the message of Write when closing reports an
   // error of a write before it.
   [[nodiscard]] bool Close(std::string& message);
+
+  // The system's error (errno) of the last failed Write, Close or creation
+  // into this object; 0 before one.
+  int Error() const { return error_; }
 
   // The file stays when the object ends.
   void Keep() { kept_ = true; }
@@ -37,6 +42,7 @@ class TNewFile {
  private:
   friend bool CreateNewFile(std::string_view, TNewFile&, std::string&,
                             const std::function<bool(const std::string&)>&);
+  friend bool CreateFileNamed(std::string_view, TNewFile&, std::string&);
 
   // Closes the file held, if any, and removes it unless it is kept.
   void Release();
@@ -44,7 +50,17 @@ class TNewFile {
   TFileDescriptor descriptor_;
   std::string name_;
   bool kept_ = false;
+  int error_ = 0;
 };
+
+// How messages name the system's error `error` (an errno value): "the disk is
+// full" for ENOSPC, "over the disk quota" for EDQUOT, the system's own text
+// otherwise ("Permission denied").
+std::string SystemErrorText(int error);
+
+// Whether `error` (an errno value) says that the file system has no room
+// left: ENOSPC or EDQUOT.
+bool IsNoRoomError(int error);
 
 // Says whether a caller's own rule passes over `name`, although nothing
 // stands at it.
@@ -57,9 +73,16 @@ using TNamePassedOver = std::function<bool(const std::string&)>;
 // with O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the umask: a name that
 // another process takes in the meantime is passed over as well, and no link is
 // ever written through. False with `Unable to create file "<name>": <reason>`
-// when a name cannot be created for another reason; `file` is then unchanged.
+// when a name cannot be created for another reason; `file` then holds what it
+// held, and Error() gives the reason's error number.
 [[nodiscard]] bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message,
                                  const TNamePassedOver& passed_over = nullptr);
+
+// Creates the new, empty file `name` itself, as CreateNewFile does but with no
+// numbering: false with `Unable to create file "<name>": File exists` when
+// anything stands at the name, a link included, and with the same message for
+// other reasons; `file` then holds what it held, and Error() gives the error.
+[[nodiscard]] bool CreateFileNamed(std::string_view name, TNewFile& file, std::string& message);
 
 // Writes `lines` as a text file (LinesText) created by CreateNewFile and puts
 // its name in `name`. False with the message of CreateNewFile or of

@@ -29,12 +29,13 @@ class TakeConversionTurnTest : public ::testing::Test {
   }
 
   TTurn Take(milliseconds limit, TFileDescriptor& lock) {
-    return TakeConversionTurn(limit, interrupt_, lock);
+    return TakeConversionTurn(limit, interrupt_, lock, lock_folder_);
   }
 
   testing::ScopedTempDir dir_;
   testing::ScopedEnv runtime_;
   TInterruptWatch interrupt_;
+  std::string lock_folder_;
 };
 
 // The lock is a file of the user's runtime folder, else of the cache folder;
@@ -58,6 +59,7 @@ TEST_F(TakeConversionTurnTest, TakesTurnsOnALockFile) {
     testing::ScopedEnv cache_name("XDG_CACHE_HOME", c.cache);
     TFileDescriptor lock;
     ASSERT_EQ(Take(milliseconds(10000), lock), TTurn::kTaken) << c.name;
+    EXPECT_EQ(lock_folder_, c.lock.parent_path().string()) << c.name;
     struct stat info {};
     ASSERT_EQ(stat(c.lock.c_str(), &info), 0) << c.name;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;

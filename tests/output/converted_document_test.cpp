@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -268,6 +269,26 @@ TEST_F(ConvertedDocument, ParallelRunsEachGetTheirDocument) {
   for (const auto& entry : fs::directory_iterator(out())) {
     EXPECT_NE(entry.path().extension(), ".odt") << entry.path();
   }
+}
+
+// soffice decodes "%XX" in the folder it writes to: a draft in "My%20Reports"
+// must not be converted into "My Reports", over a document of the user's.
+TEST_F(ConvertedDocument, WritesNothingIntoAFolderNamedAsTheDecodedOne) {
+  const std::string page = (testing::SourceDir() / "examples/latestresults.html").string();
+  const fs::path drafts = out() / "My%20Reports", sibling = out() / "My Reports";
+  fs::create_directories(drafts);
+  fs::create_directories(sibling);
+  const std::string users_own = "the user's own document\n";
+  std::ofstream(sibling / "report.odt") << users_own;
+
+  ASSERT_TRUE(Succeeded(Start({QUORVEL_BINARY, "-o", (drafts / "report.html").string(), page},
+                              dir_.path() / "out.txt", dir_.path() / "err.txt")));
+  EXPECT_EQ(testing::ReadFile(dir_.path() / "err.txt"), "");
+  EXPECT_EQ(testing::FolderContent(drafts),
+            (std::vector<std::string>{"report.docx", "report.html"}));
+  EXPECT_EQ(testing::ReadFile(drafts / "report.docx").substr(0, 2), "PK");
+  EXPECT_EQ(testing::FolderContent(sibling), std::vector<std::string>{"report.odt"});
+  EXPECT_EQ(testing::ReadFile(sibling / "report.odt"), users_own);
 }
 
 }  // namespace

@@ -85,15 +85,16 @@ class ConvertToDocxTest : public ::testing::Test {
   }
 
   fs::path out() const { return dir_.path() / "out"; }
+  // The folder of the conversion lock, where the private folders go.
+  fs::path lock_folder() const { return dir_.path() / "run/quorvel"; }
   std::string Soffice() const { return (bin_.path() / "soffice").string(); }
 
   bool Convert(milliseconds step_limit, milliseconds lock_limit, std::string& why) {
     const std::string stem = (out() / "report").string();
     std::ofstream(stem + ".html") << "<p>draft</p>\n";
     int caught_signal = -1;
-    const TConversionEnd end =
-        ConvertToDocx(Soffice(), out().string() + "/", stem + ".html", stem + ".odt",
-                      stem + ".docx", step_limit, lock_limit, caught_signal, why);
+    const TConversionEnd end = ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", step_limit,
+                                             lock_limit, caught_signal, why);
     EXPECT_NE(end, TConversionEnd::kInterrupted);
     EXPECT_EQ(caught_signal, 0);
     return end == TConversionEnd::kConverted;
@@ -113,7 +114,7 @@ TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
       {"odt:hang", "converting to .odt: soffice reached the time limit of 0.5 s", {"report.html"}},
       {"docx:stubborn",
        "converting to .docx: soffice reached the time limit of 0.5 s",
-       {"report.html", "report.odt"}},
+       {"report.html"}},
   };
   for (const auto& c : cases) {
     fs::remove_all(out());
@@ -124,6 +125,8 @@ TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
     EXPECT_FALSE(Convert(milliseconds(500), milliseconds(1000), why)) << c.fault;
     EXPECT_EQ(why, c.why) << c.fault;
     EXPECT_EQ(testing::FolderContent(out()), c.left) << c.fault;
+    EXPECT_EQ(testing::FolderContent(lock_folder()), std::vector<std::string>{"soffice.lock"})
+        << c.fault;
     testing::ExpectAllEnd(testing::WaitForPids(dir_.path() / "pids", 1), c.fault);
   }
 }
@@ -135,7 +138,8 @@ TEST_F(ConvertToDocxTest, SaysWhenAnotherRunHeldTheLock) {
   ASSERT_TRUE(Convert(milliseconds(10000), milliseconds(10000), why)) << why;
   const TInterruptWatch interrupt;
   TFileDescriptor held;
-  ASSERT_EQ(TakeConversionTurn(milliseconds(1000), interrupt, held), TTurn::kTaken);
+  std::string lock_folder;
+  ASSERT_EQ(TakeConversionTurn(milliseconds(1000), interrupt, held, lock_folder), TTurn::kTaken);
   fs::remove(dir_.path() / "soffice.log");
   EXPECT_FALSE(Convert(milliseconds(10000), milliseconds(300), why));
   EXPECT_EQ(why, "another conversion held the lock for 0.3 s");
@@ -143,7 +147,7 @@ TEST_F(ConvertToDocxTest, SaysWhenAnotherRunHeldTheLock) {
 }
 
 // A signal during a conversion ends the converter and hands the signal back
-// instead of ending the program; what the running step wrote is gone.
+// instead of ending the program; what the steps wrote is gone.
 TEST_F(ConvertToDocxTest, HandsBackTheSignalThatInterruptedIt) {
   const struct {
     int signal;
@@ -151,7 +155,7 @@ TEST_F(ConvertToDocxTest, HandsBackTheSignalThatInterruptedIt) {
     std::vector<std::string> left;
   } cases[] = {
       {SIGINT, "odt:hang", {"report.html"}},
-      {SIGTERM, "docx:stubborn", {"report.html", "report.odt"}},
+      {SIGTERM, "docx:stubborn", {"report.html"}},
   };
   for (const auto& c : cases) {
     fs::remove_all(out());
@@ -166,15 +170,16 @@ TEST_F(ConvertToDocxTest, HandsBackTheSignalThatInterruptedIt) {
     std::ofstream(stem + ".html") << "<p>draft</p>\n";
     int caught_signal = 0;
     std::string why = "earlier";
-    EXPECT_EQ(
-        ConvertToDocx(Soffice(), out().string() + "/", stem + ".html", stem + ".odt",
-                      stem + ".docx", milliseconds(10000), milliseconds(10000), caught_signal, why),
-        TConversionEnd::kInterrupted)
+    EXPECT_EQ(ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", milliseconds(10000),
+                            milliseconds(10000), caught_signal, why),
+              TConversionEnd::kInterrupted)
         << c.fault;
     sender.join();
     EXPECT_EQ(caught_signal, c.signal) << c.fault;
     EXPECT_EQ(why, "") << c.fault;
     EXPECT_EQ(testing::FolderContent(out()), c.left) << c.fault;
+    EXPECT_EQ(testing::FolderContent(lock_folder()), std::vector<std::string>{"soffice.lock"})
+        << c.fault;
     testing::ExpectAllEnd(testing::WaitForPids(dir_.path() / "pids", 1), c.fault);
   }
 }
@@ -225,55 +230,91 @@ TEST_F(ConvertToDocxTest, ParallelRunsEachGetTheirDocument) {
   EXPECT_EQ(info.st_uid, geteuid());
 }
 
-// A step that is ended leaves LibreOffice's lock file for its output behind;
-// that one is removed, while lock files that were there before the step, of
-// its output's name or another, stay as they were.
-TEST_F(ConvertToDocxTest, RemovesOnlyTheLockFileItsStepLeft) {
+// soffice works only in a folder of its own, in the lock's folder or, when
+// that path holds what soffice would decode ("%20"), in $TMPDIR, on plain
+// names; the folder is gone afterwards, converted or not, and lock files
+// beside the draft, as LibreOffice names them, stay untouched.
+TEST_F(ConvertToDocxTest, ConvertsInAFolderOfItsOwn) {
+  const fs::path tmp = dir_.path() / "tmp", odd_runtime = dir_.path() / "run%20x";
+  fs::create_directories(tmp);
+  fs::create_directories(odd_runtime);
+  testing::ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  const std::vector<std::string> strangers = {".~lock.report.docx#", ".~lock.report.odt#"};
   const struct {
+    const char* name;
+    fs::path runtime;
+    fs::path base;  // where the private folder goes
     const char* fault;
-    std::vector<std::string> strangers;
-    std::vector<std::string> left;
   } cases[] = {
-      {"odt:hang", {".~lock.other.odt#"}, {".~lock.other.odt#", "report.html"}},
-      {"odt:hang", {".~lock.report.odt#"}, {".~lock.report.odt#", "report.html"}},
-      {"docx:stubborn",
-       {".~lock.report.html#", ".~lock.report.odt#"},
-       {".~lock.report.html#", ".~lock.report.odt#", "report.html", "report.odt"}},
-      {"docx:crash", {".~lock.report.docx#"}, {".~lock.report.docx#", "report.html", "report.odt"}},
+      {"converted", dir_.path() / "run", lock_folder(), nullptr},
+      {"runtime folder soffice would decode", odd_runtime, tmp, nullptr},
+      {"second step crashed", dir_.path() / "run", lock_folder(), "docx:crash"},
+      {"first step hung", dir_.path() / "run", lock_folder(), "odt:hang"},
   };
   for (const auto& c : cases) {
     fs::remove_all(out());
     fs::create_directories(out());
-    for (const auto& name : c.strangers) {
+    fs::remove(dir_.path() / "soffice.log");
+    for (const auto& name : strangers) {
       std::ofstream(out() / name) << "a stranger's\n";
     }
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime.c_str());
     testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
     std::string why;
-    EXPECT_FALSE(Convert(milliseconds(500), milliseconds(1000), why)) << c.fault;
-    EXPECT_EQ(testing::FolderContent(out()), c.left) << c.fault;
-    for (const auto& name : c.strangers) {
-      EXPECT_EQ(testing::ReadFile(out() / name), "a stranger's\n") << c.fault << " " << name;
+    const bool converted = Convert(milliseconds(500), milliseconds(1000), why);
+    EXPECT_EQ(converted, c.fault == nullptr) << c.name << ": " << why;
+
+    std::istringstream log(testing::ReadFile(dir_.path() / "soffice.log"));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(log, line);) {
+      calls.push_back(line);
     }
+    ASSERT_GE(calls.size(), 6u) << c.name;
+    const std::string folder = calls[3];
+    EXPECT_TRUE(folder.starts_with(c.base.string() + "/quorvel-convert-")) << c.name << folder;
+    std::vector<std::string> expected = {"--convert-to",        "odt", "--outdir", folder,
+                                         folder + "draft.html", "--"};
+    if (c.fault == nullptr || c.fault[0] == 'd') {
+      expected.insert(expected.end(),
+                      {"--convert-to", "docx", "--outdir", folder, folder + "draft.odt", "--"});
+    }
+    EXPECT_EQ(calls, expected) << c.name;
+    EXPECT_FALSE(fs::exists(folder)) << c.name;
+
+    std::vector<std::string> left = strangers;
+    if (converted) {
+      left.push_back("report.docx");
+    }
+    left.push_back("report.html");
+    EXPECT_EQ(testing::FolderContent(out()), left) << c.name;
+    for (const auto& name : strangers) {
+      EXPECT_EQ(testing::ReadFile(out() / name), "a stranger's\n") << c.name << " " << name;
+    }
+    const std::vector<std::string> base_left =
+        c.base == tmp ? std::vector<std::string>{} : std::vector<std::string>{"soffice.lock"};
+    EXPECT_EQ(testing::FolderContent(c.base), base_left) << c.name;
   }
+
+  // Only this user may enter the folder.
+  testing::WriteScript(
+      bin_, "soffice",
+      "/usr/bin/stat -c %a \"$4\" >'" + (dir_.path() / "mode").string() + "'\nexit 1\n");
+  std::string why;
+  EXPECT_FALSE(Convert(milliseconds(5000), milliseconds(1000), why));
+  EXPECT_EQ(testing::ReadFile(dir_.path() / "mode"), "700\n");
 }
 
 // Ctrl-C, SIGTERM, a closed terminal (SIGHUP) or Ctrl-\ (SIGQUIT) during a
-// conversion ends the converter and the run; the draft stays, with the .odt
-// when the first step had finished, and neither an incomplete document nor
-// the converter's lock file for it does.
+// conversion ends the converter and the run; the draft stays, and nothing
+// else: neither a document beside it nor the folder the converter worked in.
 TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
   const struct {
     int signal;
     const char* fault;
-    std::vector<std::string> left;
   } cases[] = {
-      {SIGINT, "odt:hang", {"report.html"}},
-      {SIGTERM, "odt:stubborn", {"report.html"}},
-      {SIGTERM, "docx:hang", {"report.html", "report.odt"}},
-      {SIGHUP, "odt:hang", {"report.html"}},
-      {SIGHUP, "docx:stubborn", {"report.html", "report.odt"}},
-      {SIGQUIT, "odt:stubborn", {"report.html"}},
-      {SIGQUIT, "docx:hang", {"report.html", "report.odt"}},
+      {SIGINT, "odt:hang"},   {SIGTERM, "odt:stubborn"}, {SIGTERM, "docx:hang"},
+      {SIGHUP, "odt:hang"},   {SIGHUP, "docx:stubborn"}, {SIGQUIT, "odt:stubborn"},
+      {SIGQUIT, "docx:hang"},
   };
   // SIGQUIT would dump a core of the run.
   rlimit core{};
@@ -292,7 +333,9 @@ TEST_F(ConvertToDocxTest, AnInterruptEndsTheConverterAndTheRun) {
     const int status = WaitStatus(run);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << " " << status;
     testing::ExpectAllEnd(converters, name);
-    EXPECT_EQ(testing::FolderContent(out()), c.left) << name;
+    EXPECT_EQ(testing::FolderContent(out()), std::vector<std::string>{"report.html"}) << name;
+    EXPECT_EQ(testing::FolderContent(lock_folder()), std::vector<std::string>{"soffice.lock"})
+        << name;
   }
   setrlimit(RLIMIT_CORE, &core);
 }

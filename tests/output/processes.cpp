@@ -1,6 +1,8 @@
 #include "processes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,36 @@ fs::path WriteScript(const ScopedTempDir& dir, const std::string& name, const st
   const auto path = dir.Write(name, "#!/bin/sh\n" + body);
   fs::permissions(path, fs::perms::owner_all);
   return path;
+}
+
+ScopedWorkingFolder::ScopedWorkingFolder(const fs::path& folder) : old_(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() { fs::current_path(old_); }
+
+ScopedSmallDisk::ScopedSmallDisk(const fs::path& folder, const std::string& size)
+    : folder_(folder) {
+  const bool full = size == "full";
+  // The smallest tmpfs is a page; a file of that page fills it.
+  // Mode 0700, as a folder of the user's own: the conversion lock takes no
+  // folder that others may write to.
+  const std::string options = "mode=0700,size=" + (full ? std::string("4k") : size);
+  mounted_ = !size.empty() && geteuid() == 0 &&
+             mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  if (mounted_ && full) {
+    std::ofstream filler(folder / ".filler");
+    const std::string page(4096, 'x');
+    for (int i = 0; i < 4 && filler; ++i) {
+      filler.write(page.data(), static_cast<std::streamsize>(page.size())).flush();
+    }
+  }
+}
+
+ScopedSmallDisk::~ScopedSmallDisk() {
+  if (mounted_) {
+    umount2(folder_.c_str(), MNT_DETACH);
+  }
 }
 
 bool WaitUntil(const std::function<bool()>& done) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "processes.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 constexpr char kAdvice[] =
     " Open your event's latest results page in the browser and save it as \"Web page, HTML "
     "only\".";
-
-// Runs the test in another working folder, then returns to the old one.
-class ScopedWorkingFolder {
- public:
-  explicit ScopedWorkingFolder(const fs::path& folder) : old_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~ScopedWorkingFolder() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
 
 std::vector<std::string> FolderContent(const fs::path& folder) {
   std::vector<std::string> names;
@@ -108,7 +97,7 @@ TEST(ResolveInputFile, KeepsARelativePathWithoutLinks) {
   testing::ScopedTempDir dir;
   dir.Write("pages/latestresults.html", "page");
   fs::create_directory_symlink("pages", dir.path() / "linked");
-  ScopedWorkingFolder working(dir.path());
+  testing::ScopedWorkingFolder working(dir.path());
   std::string resolved;
   std::string message;
   ASSERT_TRUE(ResolveInputFile("pages/latestresults.html", resolved, message));
@@ -145,7 +134,7 @@ TEST(ResolveTemplates, TurnsTheSelectorIntoTheTemplateList) {
   dir.Write("BUILTIN", "a file of that name");
   dir.Write("builtin", "a template file");
   testing::ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/config").c_str());
-  ScopedWorkingFolder working(root);
+  testing::ScopedWorkingFolder working(root);
 
   const struct {
     const char* name;
@@ -201,7 +190,7 @@ TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
   fs::create_directories(root + "/home/reports");
   fs::create_directories(root + "/out");
   testing::ScopedEnv home("HOME", (root + "/home").c_str());
-  ScopedWorkingFolder working(root + "/out");
+  testing::ScopedWorkingFolder working(root + "/out");
 
   const struct {
     const char* name;
@@ -235,6 +224,25 @@ TEST(ResolveOutputFile, ExpandsThePathAndChecksItsFolder) {
     EXPECT_EQ(resolved, c.message.empty() ? c.resolved : "untouched") << c.name;
     EXPECT_EQ(message, c.message) << c.name;
   }
+}
+
+// A folder whose disk is full is named so, not as one that may not be
+// written.
+TEST(ResolveOutputFile, NamesAFullDisk) {
+  testing::ScopedTempDir dir;
+  const std::string input = dir.Write("latestresults.html", "page").string();
+  const fs::path folder = dir.path() / "full";
+  fs::create_directory(folder);
+  const testing::ScopedSmallDisk disk(folder, "full");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "mounting a small file system needs root";
+  }
+  std::string resolved = "untouched";
+  std::string message;
+  EXPECT_FALSE(ResolveOutputFile(input, (folder / "r.html").string(), resolved, message));
+  EXPECT_EQ(message, "Output folder " + folder.string() + ": the disk is full");
+  EXPECT_EQ(resolved, "untouched");
+  EXPECT_EQ(testing::FolderContent(folder), std::vector<std::string>{".filler"});
 }
 
 TEST(ResolveOutputFile, ProbesTheFolderWithoutTouchingItsFiles) {

@@ -37,7 +37,16 @@ TEST(FindExecutableOnPath, TakesTheFirstExecutableFileInPathOrder) {
       {"empty entries", "::" + in("first") + ":", first.string()},
       {"none", in("plain") + ":" + in("folder"), ""},
       {"empty PATH", "", ""},
+      // The working folder holds an executable soffice: relative entries
+      // would find it.
+      {"dot", ".", ""},
+      {"empty entry", ":" + in("plain"), ""},
+      {"relative folder", "first", ""},
+      {"up and back", "first/..:second/../first", ""},
+      {"relative before absolute", ".:" + in("second"), second.string()},
   };
+  testing::WriteScript(dir, "soffice", "exit 0\n");
+  const testing::ScopedWorkingFolder working(dir.path());
   for (const auto& c : cases) {
     testing::ScopedEnv path("PATH", c.path.c_str());
     const auto found = FindExecutableOnPath("soffice");

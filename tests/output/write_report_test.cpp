@@ -1,7 +1,6 @@
 #include "output/write_report.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "processes.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -75,7 +75,9 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
   testing::ScopedEnv path("PATH", bin.path().c_str());
   testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", log.c_str());
   testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", nullptr);
+  testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir.path() / "run").c_str());
   fs::create_directory(dir.path() / "out");
+  fs::create_directory(dir.path() / "run");
   const std::string folder = (dir.path() / "out").string() + "/";
   std::ofstream(folder + "latestresults.html") << "the page";
 
@@ -88,10 +90,17 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
   EXPECT_EQ(outcome.html, message);
   EXPECT_EQ(outcome.document, DraftOutcome::Document::kMade);
   EXPECT_EQ(outcome.docx, folder + "latestresults_00001.docx");
-  EXPECT_EQ(testing::ReadFile(log), "--convert-to\nodt\n--outdir\n" + folder + "\n" + folder +
-                                        "latestresults_00001.html\n--\n"
-                                        "--convert-to\ndocx\n--outdir\n" +
-                                        folder + "\n" + folder + "latestresults_00001.odt\n--\n");
+  // soffice converts a copy in a folder of its own, which is gone.
+  const std::string calls = testing::ReadFile(log);
+  const auto work_at = calls.find('/');
+  const std::string work = calls.substr(work_at, calls.find('\n', work_at) - work_at);
+  EXPECT_EQ(work.substr(0, work.size() - 7),
+            (dir.path() / "run/quorvel/quorvel-convert-").string());
+  EXPECT_EQ(calls, "--convert-to\nodt\n--outdir\n" + work + "\n" + work +
+                       "draft.html\n--\n"
+                       "--convert-to\ndocx\n--outdir\n" +
+                       work + "\n" + work + "draft.odt\n--\n");
+  EXPECT_FALSE(fs::exists(work));
   EXPECT_EQ(out.str(), folder + "latestresults_00001.docx done\n");
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(testing::FolderContent(folder),
@@ -100,7 +109,8 @@ TEST(WriteReport, ConvertsTheDraftThroughOdtToDocx) {
 }
 
 // The draft is the result whatever the converter does; a conversion that
-// makes no .docx is said on the error stream, and only a complete .odt stays.
+// makes no .docx is said on the error stream and leaves nothing beside the
+// draft. A link that soffice writes is no document.
 TEST(WriteReport, SaysWhyNoDocxWasMade) {
   testing::ScopedTempDir bin;
   testing::InstallFakeSoffice(bin.path());
@@ -109,20 +119,17 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
   const struct {
     const char* fault;
     const char* why;
-    std::vector<std::string> left;
   } cases[] = {
-      {"odt:refuse", "converting to .odt: soffice ended with exit status 1", {"report.html"}},
-      {"odt:partial", "converting to .odt: soffice ended with exit status 1", {"report.html"}},
-      {"odt:crash", "converting to .odt: soffice was killed by signal 9", {"report.html"}},
-      {"odt:silent", "converting to .odt: soffice wrote no .odt", {"report.html"}},
-      {"odt:empty", "converting to .odt: soffice wrote an empty .odt", {"report.html"}},
-      {"docx:partial",
-       "converting to .docx: soffice ended with exit status 1",
-       {"report.html", "report.odt"}},
-      {"docx:silent", "converting to .docx: soffice wrote no .docx", {"report.html", "report.odt"}},
-      {"docx:empty",
-       "converting to .docx: soffice wrote an empty .docx",
-       {"report.html", "report.odt"}},
+      {"odt:refuse", "converting to .odt: soffice ended with exit status 1"},
+      {"odt:partial", "converting to .odt: soffice ended with exit status 1"},
+      {"odt:crash", "converting to .odt: soffice was killed by signal 9"},
+      {"odt:silent", "converting to .odt: soffice wrote no .odt"},
+      {"odt:empty", "converting to .odt: soffice wrote an empty .odt"},
+      {"odt:link", "converting to .odt: soffice wrote no .odt"},
+      {"docx:partial", "converting to .docx: soffice ended with exit status 1"},
+      {"docx:silent", "converting to .docx: soffice wrote no .docx"},
+      {"docx:empty", "converting to .docx: soffice wrote an empty .docx"},
+      {"docx:link", "converting to .docx: soffice wrote no .docx"},
   };
   for (const auto& c : cases) {
     testing::ScopedTempDir dir;
@@ -138,7 +145,8 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
     EXPECT_EQ(message, draft) << c.fault;
     EXPECT_EQ(out.str(), "") << c.fault;
     EXPECT_EQ(err.str(), draft + ": no .docx was made (" + c.why + ")\n") << c.fault;
-    EXPECT_EQ(testing::FolderContent(dir.path()), c.left) << c.fault;
+    EXPECT_EQ(testing::FolderContent(dir.path()), std::vector<std::string>{"report.html"})
+        << c.fault;
   }
 
   // A converter whose interpreter is missing cannot be started.
@@ -154,8 +162,8 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
                            "started)\n");
 }
 
-// soffice replaces documents without asking and the .odt is deleted after the
-// conversion, so an earlier document of the draft's name moves the draft on.
+// An earlier document of the draft's name moves the draft on: the .docx is
+// never put over it.
 TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {
   testing::ScopedTempDir bin;
   testing::InstallFakeSoffice(bin.path());
@@ -212,35 +220,110 @@ TEST(WriteReport, PassesOverDocumentNamesHeldByLinks) {
   EXPECT_FALSE(fs::exists(dir.path() / "nowhere.odt"));
 }
 
+// A name that another program takes while soffice converts stays as it is:
+// the .docx is not put over it, and the run says so.
+TEST(WriteReport, NeverMovesTheDocxOverAFileMadeMeanwhile) {
+  testing::ScopedTempDir bin;
+  testing::InstallFakeSoffice(bin.path());
+  testing::ScopedTempDir dir;
+  const std::string draft = (dir.path() / "report.html").string();
+  const std::string docx = (dir.path() / "report.docx").string();
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", nullptr);
+  testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", nullptr);
+  testing::ScopedEnv take("FAKE_SOFFICE_TAKE", docx.c_str());
+
+  std::string message;
+  std::ostringstream out, err;
+  DraftOutcome outcome;
+  EXPECT_TRUE(WriteReport(kLines, draft, message, out, err, &outcome));
+  EXPECT_EQ(outcome.document, DraftOutcome::Document::kFailed);
+  EXPECT_EQ(outcome.why, docx + " exists already");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), draft + ": no .docx was made (" + docx + " exists already)\n");
+  EXPECT_EQ(testing::ReadFile(docx), "taken meanwhile\n");
+  EXPECT_EQ(testing::ReadFile(draft), kText);
+}
+
 // A disk that fills up while the draft is written: the run fails with the
-// system's reason and leaves no truncated draft behind. A small file system
-// of its own makes the full disk; mounting one needs root, as CI has.
+// reason and leaves no truncated draft behind. A small file system of its own
+// makes the full disk.
 TEST(WriteReport, RemovesADraftThatDidNotFit) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "mounting a small file system needs root";
-  }
   testing::ScopedTempDir dir;
   const std::string folder = dir.path().string();
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small file system here";
+  const testing::ScopedSmallDisk disk(folder, "64k");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "mounting a small file system needs root";
   }
-  struct Unmount {
-    const std::string& folder;
-    ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
-  } unmount{folder};
   testing::ScopedEnv path("PATH", "/nonexistent");
   const TextLines lines(2000, std::string(99, 'x'));  // 200 KB
 
   std::string message;
   std::ostringstream out, err;
   EXPECT_FALSE(WriteReport(lines, folder + "/report.html", message, out, err));
-  EXPECT_EQ(message,
-            "Unable to write file \"" + folder + "/report.html\": No space left on device");
+  EXPECT_EQ(message, "Unable to write file \"" + folder + "/report.html\": the disk is full");
   EXPECT_TRUE(fs::is_empty(folder));
 
   // A draft that fits is written there as usual.
   ASSERT_TRUE(WriteReport(kLines, folder + "/report.html", message, out, err));
   EXPECT_EQ(testing::ReadFile(folder + "/report.html"), kText);
+}
+
+// A disk with too little room for a conversion, the draft's or the one that
+// soffice works in, is named as full; soffice then does not run, or, when it
+// fills the disk itself, the reason says so too. Across file systems the
+// .docx is copied beside the draft.
+TEST(WriteReport, NamesAFullDiskInTheConversion) {
+  testing::ScopedTempDir bin;
+  testing::InstallFakeSoffice(bin.path());
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  const struct {
+    const char* name;
+    const char* draft_disk;    // nullptr: an ordinary folder
+    const char* private_disk;  // nullptr: an ordinary folder
+    const char* fault;
+    const char* why;  // nullptr: converted
+  } cases[] = {
+      {"draft's disk", "12k", nullptr, nullptr, "the disk is full"},
+      {"private disk", nullptr, "12k", nullptr, "the disk is full"},
+      {"filled by soffice", nullptr, "2m", "odt:fill",
+       "converting to .odt: soffice ended with exit status 1; the disk is full"},
+      {"private folder elsewhere", nullptr, "2m", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTempDir dir;
+    fs::create_directories(dir.path() / "out");
+    fs::create_directories(dir.path() / "run");
+    const testing::ScopedSmallDisk draft_disk(dir.path() / "out", c.draft_disk ? c.draft_disk : "");
+    const testing::ScopedSmallDisk private_disk(dir.path() / "run",
+                                                c.private_disk ? c.private_disk : "");
+    if ((c.draft_disk && !draft_disk.Mounted()) || (c.private_disk && !private_disk.Mounted())) {
+      GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const auto log = dir.path() / "soffice.log";
+    testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", log.c_str());
+    testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir.path() / "run").c_str());
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    const std::string draft = (dir.path() / "out/report.html").string();
+
+    std::string message;
+    std::ostringstream out, err;
+    EXPECT_TRUE(WriteReport(kLines, draft, message, out, err)) << c.name;
+    EXPECT_EQ(message, draft) << c.name;
+    if (c.why == nullptr) {
+      EXPECT_EQ(err.str(), "") << c.name;
+      EXPECT_EQ(testing::ReadFile(dir.path() / "out/report.docx"), "converted from draft.odt\n")
+          << c.name;
+    } else {
+      EXPECT_EQ(err.str(), draft + ": no .docx was made (" + c.why + ")\n") << c.name;
+      EXPECT_EQ(testing::FolderContent(dir.path() / "out"), std::vector<std::string>{"report.html"})
+          << c.name;
+      EXPECT_EQ(fs::exists(log), c.fault != nullptr) << c.name;
+    }
+    EXPECT_EQ(testing::FolderContent(dir.path() / "run/quorvel"),
+              std::vector<std::string>{"soffice.lock"})
+        << c.name;
+  }
 }
 
 // A file-size limit (ulimit -f, here 4 blocks of 512 bytes) that the draft

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "test_support.h"
@@ -108,6 +109,48 @@ TEST(CreateNewFile, RemovesAFileThatIsNotKept) {
     file.Keep();
   }
   EXPECT_EQ(testing::ReadFile(wanted), "whole");
+}
+
+// The name itself or nothing: whatever stands there, a link that leads
+// nowhere included, stays as it was.
+TEST(CreateFileNamed, CreatesOnlyAFreeName) {
+  testing::ScopedTempDir dir;
+  const auto name = (dir.path() / "report.docx").string();
+  std::string message;
+  {
+    TNewFile file;
+    ASSERT_TRUE(CreateFileNamed(name, file, message)) << message;
+    EXPECT_EQ(file.Name(), name);
+    ASSERT_TRUE(file.Write("made", message));
+    ASSERT_TRUE(file.Close(message));
+    file.Keep();
+  }
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "link.docx");
+  for (const auto& taken : {name, (dir.path() / "link.docx").string()}) {
+    TNewFile file;
+    EXPECT_FALSE(CreateFileNamed(taken, file, message)) << taken;
+    EXPECT_EQ(message, "Unable to create file \"" + taken + "\": File exists");
+    EXPECT_EQ(file.Error(), EEXIST) << taken;
+  }
+  EXPECT_EQ(testing::ReadFile(name), "made");
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+  EXPECT_EQ(testing::FolderContent(dir.path()),
+            (std::vector<std::string>{"link.docx", "report.docx"}));
+}
+
+TEST(SystemErrorText, NamesAFullDiskInWords) {
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {ENOSPC, "the disk is full"},
+      {EDQUOT, "over the disk quota"},
+      {EACCES, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
+    EXPECT_EQ(IsNoRoomError(c.error), c.error != EACCES) << c.error;
+  }
 }
 
 }  // namespace
