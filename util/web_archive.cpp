@@ -83,8 +83,8 @@ std::string_view ContentId(std::string_view id) {
   return id;
 }
 
-// The media type and the boundary and charset parameters of a Content-Type
-// value:
+// The media type and the boundary, charset and start parameters of a
+// Content-Type value:
 //   multipart/related; type="text/html"; boundary="----MultipartBoundary--x----"
 void ReadContentType(std::string_view value, PartHeaders& headers) {
   const std::size_t semicolon = std::min(value.find(';'), value.size());
