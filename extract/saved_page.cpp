@@ -20,7 +20,8 @@ bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
     return wrong(what);
   }
   std::string charset;
-  if (IsWebArchive(bytes)) {
+  const bool is_web_archive = IsWebArchive(bytes);
+  if (is_web_archive) {
     std::string html;
     if (!ReadWebArchivePage(bytes, html, charset)) {
       return wrong(kIsWebArchiveWithoutPage);
@@ -28,7 +29,8 @@ bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
     bytes = std::move(html);
   }
   std::string text = DecodePage(std::move(bytes), charset, warnings);
-  if (const std::string what = WrongPageText(text); !what.empty()) {
+  if (const std::string what = is_web_archive ? WrongArchivePageText(text) : WrongPageText(text);
+      !what.empty()) {
     return wrong(what);
   }
   page = NormaliseLineEnds(std::move(text));

@@ -13,8 +13,9 @@ namespace quorvel {
 // where a web archive (see IsWebArchive) gives its page in its part's
 // charset. False, with `page` empty, and the WrongFileMessage
 // (extract/wrong_file.h) for an empty file (or one of blanks only), a file
-// that is not text, a web archive without a page, or a file that holds only
-// a web address. Warnings (a charset that is not known) go to `warnings`.
+// that is not text, a web archive without a page or with an empty one, or a
+// file that holds only a web address. Warnings (a page read as windows-1252
+// for want of a charset, bytes that are not UTF-8) go to `warnings`.
 [[nodiscard]] bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
                                  std::string& message, std::ostream& warnings);
 

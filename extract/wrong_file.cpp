@@ -151,6 +151,13 @@ std::string WrongPageText(std::string_view text) {
   return HoldsOnlyWebAddress(text) ? std::string(kHoldsWebAddress) : std::string();
 }
 
+std::string WrongArchivePageText(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), IsSpace)) {
+    return std::string(kIsWebArchiveWithEmptyPage);
+  }
+  return WrongPageText(text);
+}
+
 std::string WrongResultsPage(std::string_view page, bool has_event_heading) {
   return has_event_heading || HasTableRow(page) ? std::string() : std::string(kIsNoResultsPage);
 }

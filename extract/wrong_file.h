@@ -20,6 +20,8 @@ inline constexpr std::string_view kIsWebAddress = "is a web address, not a saved
 inline constexpr std::string_view kHoldsWebAddress = "holds only a web address, not a saved page.";
 inline constexpr std::string_view kIsWebArchiveWithoutPage =
     "is a web archive without a web page in it.";
+inline constexpr std::string_view kIsWebArchiveWithEmptyPage =
+    "is a web archive whose web page is empty.";
 inline constexpr std::string_view kIsNoResultsPage =
     "is not a results page: it has no results table and no event heading.";
 
@@ -47,6 +49,10 @@ std::string WrongFileBytes(std::string_view bytes);
 // For the decoded text of a page: kIsEmpty when it is blanks only,
 // kHoldsWebAddress when it is one web address and blanks.
 std::string WrongPageText(std::string_view text);
+
+// For the decoded text of the page that a web archive holds:
+// kIsWebArchiveWithEmptyPage when it is blanks only, else as WrongPageText.
+std::string WrongArchivePageText(std::string_view text);
 
 // For a page on which the extraction found no event heading
 // (`has_event_heading` false): kIsNoResultsPage when it holds no table row

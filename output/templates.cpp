@@ -33,7 +33,7 @@ void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLine
 }
 
 std::string WithCharsetDeclaration(std::string draft) {
-  if (!DeclaredCharset(draft).empty()) {
+  if (!DeclaredEncoding(draft).empty()) {
     return draft;
   }
   // After a document type declaration, which must stay first: a tag before

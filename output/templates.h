@@ -31,7 +31,7 @@ void LoadTemplate(std::string_view entry, const PageLanguage& language, TextLine
 inline constexpr std::string_view kCharsetDeclaration = "<meta charset=\"utf-8\">";
 
 // `draft` as it is when it declares a charset where a browser looks for one
-// (see DeclaredCharset); otherwise with kCharsetDeclaration and a line feed
+// (see DeclaredEncoding); otherwise with kCharsetDeclaration and a line feed
 // put first, or right after a leading document type declaration.
 std::string WithCharsetDeclaration(std::string draft);
 

@@ -3,11 +3,12 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "util/strings.h"
 
@@ -15,25 +16,96 @@ namespace quorvel {
 namespace {
 
 // How far into a page its charset declaration and its UTF-16 pattern are
-// looked for; a browser's pre-scan looks as far.
+// looked for; a browser's prescan looks as far.
 constexpr std::size_t kPrescanSize = 4096;
-// A charset name is short; a longer run of name characters is none.
-constexpr std::size_t kMaxCharsetName = 40;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The labels that a browser reads as windows-1252 (its superset of Latin-1)
-// and, when a page declares them, as UTF-8: a page written in UTF-16 cannot
-// declare so in a form that an ASCII pre-scan reads.
-constexpr std::array kWindows1252Labels = {
-    "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
-    "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
-    "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
-    "windows-1252",   "x-cp1252"};
-constexpr std::array kUtf8Labels = {
-    "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"};
-constexpr std::array kUtf16Labels = {"csunicode", "iso-10646-ucs-2", "ucs-2",
-                                     "unicode",   "unicodefeff",     "unicodefffe",
-                                     "utf-16",    "utf-16be",        "utf-16le"};
+constexpr std::string_view kUtf8 = "UTF-8";
+constexpr std::string_view kUtf16Le = "UTF-16LE";
+constexpr std::string_view kUtf16Be = "UTF-16BE";
+constexpr std::string_view kWindows1252 = "windows-1252";
+constexpr std::string_view kUserDefined = "x-user-defined";
+constexpr std::string_view kReplacementEncoding = "replacement";
+
+// An encoding of the Encoding standard: its name, the name glibc's iconv
+// converts it by, and its labels, each followed by one space.
+struct WebEncoding {
+  std::string_view name;
+  std::string_view iconv_name;  // empty for those this file decodes itself
+  std::string_view labels;
+};
+
+// The Encoding standard's table of encodings and their labels. Where iconv
+// has a name of its own for what the standard decodes, that name is used:
+// the standard reads GBK with its gb18030 decoder, Shift_JIS as Windows'
+// code page 932, EUC-KR as code page 949, Big5 with the HKSCS additions and
+// ISO-8859-8-I as ISO-8859-8 (the same characters, in logical order).
+constexpr WebEncoding kWebEncodings[] = {
+    {kUtf8, "", "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8 "},
+    {"IBM866", "IBM866", "866 cp866 csibm866 ibm866 "},
+    {"ISO-8859-2", "ISO-8859-2",
+     "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 "
+     "latin2 "},
+    {"ISO-8859-3", "ISO-8859-3",
+     "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 "
+     "latin3 "},
+    {"ISO-8859-4", "ISO-8859-4",
+     "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 "
+     "latin4 "},
+    {"ISO-8859-5", "ISO-8859-5",
+     "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
+     "iso_8859-5:1988 "},
+    {"ISO-8859-6", "ISO-8859-6",
+     "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 "
+     "iso-8859-6-e iso-8859-6-i iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987 "},
+    {"ISO-8859-7", "ISO-8859-7",
+     "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 "
+     "iso_8859-7 iso_8859-7:1987 sun_eu_greek "},
+    {"ISO-8859-8", "ISO-8859-8",
+     "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 "
+     "iso88598 iso_8859-8 iso_8859-8:1988 visual "},
+    {"ISO-8859-8-I", "ISO-8859-8", "csiso88598i iso-8859-8-i logical "},
+    {"ISO-8859-10", "ISO-8859-10",
+     "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6 "},
+    {"ISO-8859-13", "ISO-8859-13", "iso-8859-13 iso8859-13 iso885913 "},
+    {"ISO-8859-14", "ISO-8859-14", "iso-8859-14 iso8859-14 iso885914 "},
+    {"ISO-8859-15", "ISO-8859-15", "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9 "},
+    {"ISO-8859-16", "ISO-8859-16", "iso-8859-16 "},
+    {"KOI8-R", "KOI8-R", "cskoi8r koi koi8 koi8-r koi8_r "},
+    {"KOI8-U", "KOI8-U", "koi8-ru koi8-u "},
+    {"macintosh", "MACINTOSH", "csmacintosh mac macintosh x-mac-roman "},
+    {"windows-874", "CP874", "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874 "},
+    {"windows-1250", "CP1250", "cp1250 windows-1250 x-cp1250 "},
+    {"windows-1251", "CP1251", "cp1251 windows-1251 x-cp1251 "},
+    {kWindows1252, "CP1252",
+     "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 "
+     "iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252 "},
+    {"windows-1253", "CP1253", "cp1253 windows-1253 x-cp1253 "},
+    {"windows-1254", "CP1254",
+     "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 "
+     "l5 latin5 windows-1254 x-cp1254 "},
+    {"windows-1255", "CP1255", "cp1255 windows-1255 x-cp1255 "},
+    {"windows-1256", "CP1256", "cp1256 windows-1256 x-cp1256 "},
+    {"windows-1257", "CP1257", "cp1257 windows-1257 x-cp1257 "},
+    {"windows-1258", "CP1258", "cp1258 windows-1258 x-cp1258 "},
+    {"x-mac-cyrillic", "MAC-CYRILLIC", "x-mac-cyrillic x-mac-ukrainian "},
+    {"GBK", "GB18030",
+     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk "},
+    {"gb18030", "GB18030", "gb18030 "},
+    {"Big5", "BIG5-HKSCS", "big5 big5-hkscs cn-big5 csbig5 x-x-big5 "},
+    {"EUC-JP", "EUC-JP", "cseucpkdfmtjapanese euc-jp x-euc-jp "},
+    {"ISO-2022-JP", "ISO-2022-JP", "csiso2022jp iso-2022-jp "},
+    {"Shift_JIS", "CP932",
+     "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis "},
+    {"EUC-KR", "CP949",
+     "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
+     "ksc_5601 windows-949 "},
+    {kReplacementEncoding, "",
+     "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement "},
+    {kUtf16Be, "", "unicodefffe utf-16be "},
+    {kUtf16Le, "", "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le "},
+    {kUserDefined, "", "x-user-defined "},
+};
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -53,71 +125,300 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-bool IsCharsetNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == ':' || c == '+';
+// ASCII whitespace, as the HTML and Encoding standards count it.
+bool IsAsciiWhitespace(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// True when `label` can be a charset's name: short, of name characters only.
-bool IsCharsetName(std::string_view label) {
-  return !label.empty() && label.size() <= kMaxCharsetName &&
-         std::all_of(label.begin(), label.end(), IsCharsetNameCharacter);
-}
-
-// `label` as it can be shown on a terminal: other characters as "?".
-std::string Printable(std::string_view label) {
-  std::string shown(label.substr(0, kMaxCharsetName));
-  std::replace_if(
-      shown.begin(), shown.end(), [](char c) { return !IsCharsetNameCharacter(c); }, '?');
-  return shown;
-}
-
-template <std::size_t N>
-bool IsOneOf(std::string_view label, const std::array<const char*, N>& labels) {
-  return std::find(labels.begin(), labels.end(), label) != labels.end();
-}
-
-// The name in `tag` (lower case) after the first "charset" that an "=" follows:
-//   <meta charset="windows-1252">
-//   <meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1">
-std::string CharsetInTag(std::string_view tag) {
-  for (auto at = tag.find("charset"); at != std::string_view::npos;
-       at = tag.find("charset", at + 1)) {
-    std::size_t i = at + 7;
-    while (i < tag.size() && IsSpace(tag[i])) {
-      ++i;
-    }
-    if (i == tag.size() || tag[i] != '=') {
-      continue;
-    }
-    ++i;
-    while (i < tag.size() && (IsSpace(tag[i]) || tag[i] == '"' || tag[i] == '\'')) {
-      ++i;
-    }
-    std::size_t end = i;
-    while (end < tag.size() && IsCharsetNameCharacter(tag[end])) {
-      ++end;
-    }
-    if (end > i && end - i <= kMaxCharsetName) {
-      return std::string(tag.substr(i, end - i));
+// The name iconv converts the encoding `name` (see EncodingOfLabel) by.
+std::string_view IconvNameOf(std::string_view name) {
+  for (const auto& encoding : kWebEncodings) {
+    if (encoding.name == name) {
+      return encoding.iconv_name;
     }
   }
   return {};
 }
 
-// The name iconv knows `label` by, for a label a page or its container
-// declares: empty for UTF-8, which needs no conversion.
-std::string IconvName(std::string_view label, bool declared_by_page) {
-  const std::string lower = AsciiLower(label);
-  if (IsOneOf(lower, kUtf8Labels) || (declared_by_page && IsOneOf(lower, kUtf16Labels))) {
+// EncodingOfLabel for a label that a page or its container declares: the
+// "replacement" encoding, which decodes nothing, is no declaration, and
+// x-user-defined reads as windows-1252.
+std::string_view DeclaredByLabel(std::string_view label) {
+  const std::string_view encoding = EncodingOfLabel(label);
+  if (encoding == kReplacementEncoding) {
     return {};
   }
-  if (IsOneOf(lower, kWindows1252Labels)) {
-    return "CP1252";
+  return encoding == kUserDefined ? kWindows1252 : encoding;
+}
+
+// The length of the UTF-8 character at `at` of `text`, or, when none starts
+// there, the length of its maximal subpart as a negative number: the lead
+// byte and the continuation bytes that fit it (at least one byte).
+int Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    return 1;
   }
-  return lower;
+  int needed = 0;
+  unsigned char lower = 0x80;
+  unsigned char upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    lower = lead == 0xE0 ? 0xA0 : 0x80;
+    upper = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    lower = lead == 0xF0 ? 0x90 : 0x80;
+    upper = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return -1;
+  }
+  int length = 1;
+  for (; length <= needed; ++length) {
+    if (at + length >= text.size() || byte(at + length) < lower || byte(at + length) > upper) {
+      return -length;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return length;
+}
+
+// The length of the longest prefix of `text` that is UTF-8.
+std::size_t Utf8PrefixLength(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const int length = Utf8Length(text, at);
+    if (length < 0) {
+      return at;
+    }
+    at += static_cast<std::size_t>(length);
+  }
+  return at;
+}
+
+// Drops the NUL characters of `text`. A NUL is no character of a page: a
+// browser drops it from the text, and one left between two table rows would
+// stand before the next row's first cell and cost that row.
+void DropNuls(std::string& text) {
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  }
+}
+
+// The bytes of a text file without its byte-order mark, UTF-16 converted:
+// true when there was a mark.
+bool DecodeByteOrderMark(std::string& bytes) {
+  const std::string_view view = bytes;
+  if (view.starts_with("\xEF\xBB\xBF")) {
+    bytes.erase(0, 3);
+  } else if (view.starts_with("\xFF\xFE")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/false);
+  } else if (view.starts_with("\xFE\xFF")) {
+    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One attribute of a tag as the prescan reads it, name and value in lower
+// case.
+struct Attribute {
+  std::string name;
+  std::string value;
+};
+
+enum class GotAttribute { kOne, kNone, kEndOfBytes };
+
+// The rest of an attribute's value, from `at` (past the "=" and blanks).
+GotAttribute GetAttributeValue(std::string_view head, std::size_t& at, Attribute& attribute) {
+  if (head[at] == '"' || head[at] == '\'') {
+    const char quote = head[at];
+    for (++at; at < head.size(); ++at) {
+      if (head[at] == quote) {
+        ++at;
+        return GotAttribute::kOne;
+      }
+      attribute.value += AsciiLower(head[at]);
+    }
+    return GotAttribute::kEndOfBytes;
+  }
+  for (; at < head.size(); ++at) {
+    if (IsAsciiWhitespace(head[at]) || head[at] == '>') {
+      return GotAttribute::kOne;
+    }
+    attribute.value += AsciiLower(head[at]);
+  }
+  return GotAttribute::kEndOfBytes;
+}
+
+// The HTML standard's "get an attribute": the attribute at `at` of `head`,
+// with `at` moved past it. kNone at the ">" that ends the tag; kEndOfBytes
+// when `head` ends first, which ends the whole prescan.
+GotAttribute GetAttribute(std::string_view head, std::size_t& at, Attribute& attribute) {
+  attribute.name.clear();
+  attribute.value.clear();
+  while (at < head.size() && (IsAsciiWhitespace(head[at]) || head[at] == '/')) {
+    ++at;
+  }
+  if (at == head.size()) {
+    return GotAttribute::kEndOfBytes;
+  }
+  if (head[at] == '>') {
+    return GotAttribute::kNone;
+  }
+  // The name runs to "=" (a first "=" belongs to it), a blank, "/" or ">".
+  for (;; ++at) {
+    if (at == head.size()) {
+      return GotAttribute::kEndOfBytes;
+    }
+    const char c = head[at];
+    if (c == '=' && !attribute.name.empty()) {
+      break;
+    }
+    if (c == '/' || c == '>') {
+      return GotAttribute::kOne;
+    }
+    if (IsAsciiWhitespace(c)) {
+      while (at < head.size() && IsAsciiWhitespace(head[at])) {
+        ++at;
+      }
+      if (at == head.size()) {
+        return GotAttribute::kEndOfBytes;
+      }
+      if (head[at] != '=') {
+        return GotAttribute::kOne;  // a name without a value
+      }
+      break;
+    }
+    attribute.name += AsciiLower(c);
+  }
+  ++at;  // past the "="
+  while (at < head.size() && IsAsciiWhitespace(head[at])) {
+    ++at;
+  }
+  if (at == head.size()) {
+    return GotAttribute::kEndOfBytes;
+  }
+  if (head[at] == '>') {
+    return GotAttribute::kOne;  // an empty value
+  }
+  return GetAttributeValue(head, at, attribute);
+}
+
+// The encoding that the content attribute `content` of a meta element names,
+// as the HTML standard's "extracting a character encoding from a meta
+// element" reads it:
+//   text/html; charset=iso-8859-1
+std::string_view EncodingInContent(std::string_view content) {
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t found = content.find("charset", at);
+    if (found == std::string_view::npos) {
+      return {};
+    }
+    at = found + 7;
+    while (at < content.size() && IsAsciiWhitespace(content[at])) {
+      ++at;
+    }
+    if (at < content.size() && content[at] == '=') {
+      break;
+    }
+  }
+  ++at;  // past the "="
+  while (at < content.size() && IsAsciiWhitespace(content[at])) {
+    ++at;
+  }
+  if (at == content.size()) {
+    return {};
+  }
+  if (content[at] == '"' || content[at] == '\'') {
+    const std::size_t close = content.find(content[at], at + 1);
+    return close == std::string_view::npos
+               ? std::string_view()
+               : DeclaredByLabel(content.substr(at + 1, close - at - 1));
+  }
+  const std::size_t end = std::min(content.find_first_of("\t\n\f\r ;", at), content.size());
+  return DeclaredByLabel(content.substr(at, end - at));
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The encoding that the meta element whose attributes begin at `at` of
+// `head` declares, with `at` moved to its ">"; empty when it declares none,
+// nullopt when `head` ends inside it.
+std::optional<std::string_view> MetaEncoding(std::string_view head, std::size_t& at) {
+  std::vector<std::string> names;
+  bool got_pragma = false;
+  std::optional<bool> need_pragma;
+  std::optional<std::string_view> charset;  // empty: a label that names none
+  Attribute attribute;
+  while (true) {
+    const GotAttribute got = GetAttribute(head, at, attribute);
+    if (got == GotAttribute::kEndOfBytes) {
+      return std::nullopt;
+    }
+    if (got == GotAttribute::kNone) {
+      break;
+    }
+    if (std::find(names.begin(), names.end(), attribute.name) != names.end()) {
+      continue;  // a repeated attribute counts once, the first time
+    }
+    names.push_back(attribute.name);
+    if (attribute.name == "http-equiv") {
+      got_pragma = got_pragma || attribute.value == "content-type";
+    } else if (attribute.name == "content") {
+      const std::string_view encoding = EncodingInContent(attribute.value);
+      if (!encoding.empty() && !charset) {
+        charset = encoding;
+        need_pragma = true;
+      }
+    } else if (attribute.name == "charset") {
+      charset = DeclaredByLabel(attribute.value);
+      need_pragma = false;
+    }
+  }
+  if (!need_pragma || (*need_pragma && !got_pragma) || !charset) {
+    return std::string_view();
+  }
+  // A page that an ASCII prescan reads is no UTF-16, whatever it says.
+  return *charset == kUtf16Le || *charset == kUtf16Be ? kUtf8 : *charset;
+}
+
+// Where the markup at `at` of `head` ends for the prescan, for a tag other
+// than meta, a comment or another "<" that starts no tag; npos when `head`
+// ends first.
+std::size_t SkipTag(std::string_view head, std::size_t at) {
+  const bool closing = head[at + 1] == '/';
+  if (IsAsciiLetter(head[at + 1]) ||
+      (closing && at + 2 < head.size() && IsAsciiLetter(head[at + 2]))) {
+    // A tag: its attributes are read, so that a ">" in a quoted value does
+    // not end it.
+    at = head.find_first_of("\t\n\f\r >", at);
+    Attribute attribute;
+    while (at != std::string_view::npos) {
+      const GotAttribute got = GetAttribute(head, at, attribute);
+      if (got == GotAttribute::kEndOfBytes) {
+        return std::string_view::npos;
+      }
+      if (got == GotAttribute::kNone) {
+        return at;
+      }
+    }
+    return at;
+  }
+  if (head[at + 1] == '!' || closing || head[at + 1] == '?') {
+    return head.find('>', at + 1);
+  }
+  return at;  // a "<" that starts nothing
 }
 
 struct IconvCloser {
@@ -155,21 +456,30 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+bool RepairUtf8(std::string& text) {
+  std::size_t at = Utf8PrefixLength(text);
+  if (at == text.size()) {
+    return false;
+  }
+  std::string repaired(text, 0, at);
+  repaired.reserve(text.size() + 64);
+  while (at < text.size()) {
+    const int length = Utf8Length(text, at);
+    if (length > 0) {
+      repaired.append(text, at, static_cast<std::size_t>(length));
+    } else {
+      repaired += kReplacement;
+    }
+    at += static_cast<std::size_t>(length > 0 ? length : -length);
+  }
+  text = std::move(repaired);
+  return true;
+}
+
 std::string DecodeText(std::string bytes) {
-  const std::string_view view = bytes;
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-  } else if (view.starts_with("\xFF\xFE")) {
-    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/false);
-  } else if (view.starts_with("\xFE\xFF")) {
-    bytes = Utf16ToUtf8(view.substr(2), /*big_endian=*/true);
-  }
-  // A NUL is no character of a page: a browser drops it from the text, and
-  // one left between two table rows would stand before the next row's first
-  // cell and cost that row.
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
-  }
+  DecodeByteOrderMark(bytes);
+  RepairUtf8(bytes);
+  DropNuls(bytes);
   return bytes;
 }
 
@@ -194,15 +504,62 @@ Utf16Order Utf16OrderByNuls(std::string_view bytes) {
   return Utf16Order::kNone;
 }
 
-std::string DeclaredCharset(std::string_view bytes) {
+std::string_view EncodingOfLabel(std::string_view label) {
+  while (!label.empty() && IsAsciiWhitespace(label.front())) {
+    label.remove_prefix(1);
+  }
+  while (!label.empty() && IsAsciiWhitespace(label.back())) {
+    label.remove_suffix(1);
+  }
+  if (label.empty() || label.find(' ') != std::string_view::npos) {
+    return {};
+  }
+  const std::string lower = AsciiLower(label) + ' ';
+  for (const auto& encoding : kWebEncodings) {
+    // A label, not the end of a longer one ("latin1" in "csisolatin1").
+    for (std::size_t at = encoding.labels.find(lower); at != std::string_view::npos;
+         at = encoding.labels.find(lower, at + 1)) {
+      if (at == 0 || encoding.labels[at - 1] == ' ') {
+        return encoding.name;
+      }
+    }
+  }
+  return {};
+}
+
+std::string_view DeclaredEncoding(std::string_view bytes) {
   const std::string_view head = bytes.substr(0, kPrescanSize);
-  const std::string lower = AsciiLower(head);
-  for (auto at = lower.find("<meta"); at != std::string::npos; at = lower.find("<meta", at + 1)) {
-    // A tag that the first 4 KB cut is read up to that cut.
-    const auto end = lower.find('>', at);
-    const std::string charset = CharsetInTag(std::string_view(lower).substr(at, end - at));
-    if (!charset.empty()) {
-      return charset;
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    if (head[at] != '<') {
+      continue;
+    }
+    const std::string_view rest = head.substr(at);
+    if (rest.starts_with("<!--")) {
+      // To the ">" of the first "-->", whose hyphens may be those of "<!--".
+      at = head.find("-->", at + 2);
+      if (at == std::string_view::npos) {
+        return {};
+      }
+      at += 2;
+      continue;
+    }
+    if (rest.size() > 5 && StartsWithIgnoringAsciiCase(rest, "<meta") &&
+        (IsAsciiWhitespace(rest[5]) || rest[5] == '/')) {
+      at += 5;
+      const std::optional<std::string_view> encoding = MetaEncoding(head, at);
+      if (!encoding) {
+        return {};
+      }
+      if (!encoding->empty()) {
+        return *encoding;
+      }
+      continue;
+    }
+    if (at + 1 < head.size()) {
+      at = SkipTag(head, at);
+      if (at == std::string_view::npos) {
+        return {};
+      }
     }
   }
   return {};
@@ -254,35 +611,52 @@ bool ConvertToUtf8(std::string_view bytes, std::string_view charset, std::string
 }
 
 std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings) {
-  const std::string_view view = bytes;
-  if (view.starts_with("\xEF\xBB\xBF") || view.starts_with("\xFF\xFE") ||
-      view.starts_with("\xFE\xFF")) {
-    return DecodeText(std::move(bytes));
-  }
-  std::string label(charset);
-  const bool declared_by_page = label.empty();
-  if (declared_by_page) {
-    switch (Utf16OrderByNuls(bytes)) {
-      case Utf16Order::kLittleEndian:
-        return DecodeText(Utf16ToUtf8(bytes, /*big_endian=*/false));
-      case Utf16Order::kBigEndian:
-        return DecodeText(Utf16ToUtf8(bytes, /*big_endian=*/true));
-      case Utf16Order::kNone:
-        break;
+  std::string_view encoding = kUtf8;
+  if (!DecodeByteOrderMark(bytes)) {
+    encoding = DeclaredByLabel(charset);
+    if (encoding.empty()) {
+      switch (Utf16OrderByNuls(bytes)) {
+        case Utf16Order::kLittleEndian:
+          encoding = kUtf16Le;
+          break;
+        case Utf16Order::kBigEndian:
+          encoding = kUtf16Be;
+          break;
+        case Utf16Order::kNone:
+          encoding = DeclaredEncoding(bytes);
+          break;
+      }
     }
-    label = DeclaredCharset(bytes);
   }
-  const std::string name = IconvName(label, declared_by_page);
-  if (name.empty()) {
-    return DecodeText(std::move(bytes));
+  if (encoding == kUtf16Le || encoding == kUtf16Be) {
+    bytes = Utf16ToUtf8(bytes, /*big_endian=*/encoding == kUtf16Be);
+  } else if (!encoding.empty() && encoding != kUtf8) {
+    std::string text;
+    if (ConvertToUtf8(bytes, IconvNameOf(encoding), text)) {
+      bytes = std::move(text);
+    } else {
+      warnings << "Warning: the character set " << encoding
+               << " cannot be converted here; the page is read as if it declared none."
+               << std::endl;
+      encoding = {};
+    }
   }
+  // Undeclared, a page is UTF-8 when its bytes are; else it is read as the
+  // Latin-1 superset a browser falls back to.
   std::string text;
-  if (!IsCharsetName(label) || !ConvertToUtf8(bytes, name, text)) {
-    warnings << "Warning: unknown character set \"" << Printable(label)
-             << "\"; the page is read as UTF-8." << std::endl;
-    return DecodeText(std::move(bytes));
+  if (encoding.empty() && Utf8PrefixLength(bytes) < bytes.size() &&
+      ConvertToUtf8(bytes, IconvNameOf(kWindows1252), text)) {
+    warnings << "Warning: the page declares no character set and is not UTF-8; it is read as "
+                "windows-1252."
+             << std::endl;
+    bytes = std::move(text);
   }
-  return DecodeText(std::move(text));
+  if (RepairUtf8(bytes)) {
+    warnings << "Warning: the page holds bytes that are not UTF-8; they are shown as \""
+             << kReplacement << "\"." << std::endl;
+  }
+  DropNuls(bytes);
+  return bytes;
 }
 
 }  // namespace quorvel

@@ -32,7 +32,9 @@ std::string NormaliseLineEnds(std::string text);
                                  std::string& message);
 
 // Reads the file at `path` into `lines`: its bytes turned into UTF-8 by
-// DecodeText (util/text_encoding.h), then cut by SetLinesFromText.
+// DecodeText (util/text_encoding.h; what is not UTF-8 becomes U+FFFD, so
+// that a template saved in another encoding breaks no draft), then cut by
+// SetLinesFromText.
 // When the file cannot be opened or read, or is no regular file (a folder, a
 // named pipe, a device: it is never waited for), returns false with the
 // message `Unable to open file "<path>": <reason>`; `lines` is then empty.

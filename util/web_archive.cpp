@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "util/strings.h"
 
@@ -20,7 +21,9 @@ struct PartHeaders {
   std::string media_type;  // lower case, "" when there is no Content-Type
   std::string boundary;
   std::string charset;
+  std::string start;              // a multipart's root part, by its Content-ID
   std::string transfer_encoding;  // lower case
+  std::string content_id;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -35,14 +38,17 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The line of `text` that starts at `at`, without its LF or CR LF; `at`
-// moves to the next line (text.size() after the last).
+// The line of `text` that starts at `at`, without its line end (LF, CR LF
+// or CR alone); `at` moves to the next line (text.size() after the last).
 std::string_view NextLine(std::string_view text, std::size_t& at) {
-  const std::size_t end = std::min(text.find('\n', at), text.size());
-  std::string_view line = text.substr(at, end - at);
-  at = std::min(end + 1, text.size());
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
+  std::size_t end = at;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+    ++end;
+  }
+  const std::string_view line = text.substr(at, end - at);
+  at = end;
+  if (at < text.size()) {
+    at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
   }
   return line;
 }
@@ -53,8 +59,32 @@ bool IsFieldName(std::string_view name) {
                                       [](char c) { return c > ' ' && c < 127 && c != ':'; });
 }
 
-// The media type and the boundary and charset parameters of a Content-Type
-// value:
+// Where the headers of the message `bytes` begin: past a UTF-8 byte-order
+// mark and the blank lines that some programs write first.
+std::size_t MessageStart(std::string_view bytes) {
+  std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (std::size_t at = start; at < bytes.size();) {
+    if (!Trimmed(NextLine(bytes, at)).empty()) {
+      break;
+    }
+    start = at;
+  }
+  return start;
+}
+
+// A Content-ID as the start parameter names it: without blanks and without
+// the angle brackets around it.
+//   <frame-3A5C@mhtml.blink>
+std::string_view ContentId(std::string_view id) {
+  id = Trimmed(id);
+  if (id.size() >= 2 && id.front() == '<' && id.back() == '>') {
+    id = id.substr(1, id.size() - 2);
+  }
+  return id;
+}
+
+// The media type and the boundary, charset and start parameters of a
+// Content-Type value:
 //   multipart/related; type="text/html"; boundary="----MultipartBoundary--x----"
 void ReadContentType(std::string_view value, PartHeaders& headers) {
   const std::size_t semicolon = std::min(value.find(';'), value.size());
@@ -90,6 +120,8 @@ void ReadContentType(std::string_view value, PartHeaders& headers) {
       headers.boundary = parameter.substr(0, kMaxBoundary);
     } else if (name == "charset") {
       headers.charset = parameter;
+    } else if (name == "start") {
+      headers.start = parameter;
     }
   }
 }
@@ -105,6 +137,8 @@ bool ReadHeaders(std::string_view text, std::size_t& at, PartHeaders& headers) {
       ReadContentType(value, headers);
     } else if (name == "content-transfer-encoding") {
       headers.transfer_encoding = AsciiLower(Trimmed(value));
+    } else if (name == "content-id") {
+      headers.content_id = value;
     }
   };
   while (at < text.size()) {
@@ -120,12 +154,15 @@ bool ReadHeaders(std::string_view text, std::size_t& at, PartHeaders& headers) {
       value += line;  // a folded line goes on with the field before it
       continue;
     }
+    // Blanks may stand between the name and the colon: "Content-Type :".
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !IsFieldName(line.substr(0, colon))) {
+    const std::string_view field =
+        colon == std::string_view::npos ? std::string_view() : Trimmed(line.substr(0, colon));
+    if (!IsFieldName(field)) {
       return false;
     }
     take();
-    name = AsciiLower(line.substr(0, colon));
+    name = AsciiLower(field);
     value = line.substr(colon + 1);
   }
   return false;
@@ -143,14 +180,14 @@ std::string DecodeBody(std::string_view body, std::string_view transfer_encoding
 
 bool FindPage(std::string_view message, int depth, std::string& html, std::string& charset);
 
-// The first text/html part among the parts of the multipart `body`, cut at
-// the lines that begin with "--" and `boundary`:
+// Calls `take` with each part of the multipart `body`, cut at the lines that
+// begin with "--" and `boundary`, until it returns true; true when it did.
 //   ------MultipartBoundary--x----
 //   Content-Type: text/html
 //   ...
 //   ------MultipartBoundary--x------
-bool FindPageInParts(std::string_view body, std::string_view boundary, int depth, std::string& html,
-                     std::string& charset) {
+template <typename Take>
+bool ForEachPart(std::string_view body, std::string_view boundary, const Take& take) {
   const std::string delimiter = "--" + std::string(boundary);
   std::size_t part_start = std::string_view::npos;
   std::size_t at = 0;
@@ -169,7 +206,7 @@ bool FindPageInParts(std::string_view body, std::string_view boundary, int depth
       if (part_end > part_start && body[part_end - 1] == '\r') {
         --part_end;
       }
-      if (FindPage(body.substr(part_start, part_end - part_start), depth, html, charset)) {
+      if (take(body.substr(part_start, part_end - part_start))) {
         return true;
       }
     }
@@ -180,7 +217,34 @@ bool FindPageInParts(std::string_view body, std::string_view boundary, int depth
   }
   // An archive cut short: its last part runs to the end.
   return part_start != std::string_view::npos && part_start < body.size() &&
-         FindPage(body.substr(part_start), depth, html, charset);
+         take(body.substr(part_start));
+}
+
+// The page among the parts of the multipart `body` whose headers are
+// `headers`: in the root part that its start parameter names, when that part
+// holds one, else in the first part that does. Each part is looked into
+// once, so that the nesting still bounds the work.
+bool FindPageInParts(std::string_view body, const PartHeaders& headers, int depth,
+                     std::string& html, std::string& charset) {
+  std::optional<std::string_view> root_part;
+  if (!headers.start.empty()) {
+    const std::string_view root = ContentId(headers.start);
+    ForEachPart(body, headers.boundary, [&](std::string_view part) {
+      std::size_t at = 0;
+      PartHeaders part_headers;
+      if (ReadHeaders(part, at, part_headers) && ContentId(part_headers.content_id) == root) {
+        root_part = part;
+        return true;
+      }
+      return false;
+    });
+  }
+  if (root_part && FindPage(*root_part, depth, html, charset)) {
+    return true;
+  }
+  return ForEachPart(body, headers.boundary, [&](std::string_view part) {
+    return (!root_part || part.data() != root_part->data()) && FindPage(part, depth, html, charset);
+  });
 }
 
 // The page in `message`, a MIME message or part: its own body when it is
@@ -198,7 +262,7 @@ bool FindPage(std::string_view message, int depth, std::string& html, std::strin
   }
   if (headers.media_type.starts_with("multipart/") && !headers.boundary.empty() &&
       depth < kMaxDepth) {
-    return FindPageInParts(message.substr(at), headers.boundary, depth + 1, html, charset);
+    return FindPageInParts(message.substr(at), headers, depth + 1, html, charset);
   }
   return false;
 }
@@ -214,7 +278,7 @@ int HexValue(char c) {
 }  // namespace
 
 bool IsWebArchive(std::string_view bytes) {
-  std::size_t at = 0;
+  std::size_t at = MessageStart(bytes);
   PartHeaders headers;
   return ReadHeaders(bytes, at, headers) &&
          (headers.media_type.starts_with("multipart/") || headers.media_type == "text/html");
@@ -223,7 +287,7 @@ bool IsWebArchive(std::string_view bytes) {
 bool ReadWebArchivePage(std::string_view bytes, std::string& html, std::string& charset) {
   html.clear();
   charset.clear();
-  if (FindPage(bytes, 0, html, charset)) {
+  if (FindPage(bytes.substr(MessageStart(bytes)), 0, html, charset)) {
     return true;
   }
   html.clear();

@@ -40,6 +40,15 @@ TEST(SavedPageText, NamesEachWrongFile) {
        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n"
        "--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n",
        "\"x.html\" is a web archive without a web page in it."},
+      {"a web archive whose page is empty",
+       "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n"
+       "--b\r\nContent-Type: text/html\r\n\r\n\r\n--b--\r\n",
+       "\"x.html\" is a web archive whose web page is empty."},
+      {"a web archive whose page is blanks",
+       "\xEF\xBB\xBF"
+       "Content-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+       "IAkK\r\n",
+       "\"x.html\" is a web archive whose web page is empty."},
   };
   for (const auto& c : cases) {
     std::string page = "stale";
@@ -66,6 +75,14 @@ TEST(SavedPageText, ReadsPagesInEveryForm) {
        testing::WebArchive(testing::Recode(page, "ISO-8859-1"), "base64", "ISO-8859-1"), text},
       {"a web address and more", "https://www.parkrun.org.uk/ <p>",
        "https://www.parkrun.org.uk/ <p>\n"},
+      // An archive that was not taken for one would be read as the page, its
+      // "=3D" as a charset: each framing is read.
+      {"archive with a byte-order mark and a blank line",
+       "\xEF\xBB\xBF\r\n" + testing::WebArchive(page, "quoted-printable"), text},
+      {"archive with blanks before the colon, CR line ends",
+       "Content-Type : text/html; charset=windows-1252\rContent-Transfer-Encoding: "
+       "quoted-printable\r\r<meta charset=3D\"utf-8\">\r<p>Jos=E9</p>",
+       "<meta charset=\"utf-8\">\n<p>Jos\xC3\xA9</p>\n"},
   };
   for (const auto& c : cases) {
     std::string read;
@@ -90,11 +107,12 @@ TEST(ReadSavedPage, NamesTheFileByItsPath) {
   EXPECT_FALSE(ReadSavedPage(missing, page, message, warnings));
   EXPECT_EQ(message, "Unable to open file \"" + missing.string() + "\": No such file or directory");
 
-  ASSERT_TRUE(ReadSavedPage(dir.Write("page.html", "<meta charset=\"x-unknown\"><p>a</p>"), page,
-                            message, warnings));
-  EXPECT_EQ(page, "<meta charset=\"x-unknown\"><p>a</p>\n");
+  ASSERT_TRUE(ReadSavedPage(dir.Write("page.html", "<meta charset=\"x-unknown\"><p>Zo\xEB</p>"),
+                            page, message, warnings));
+  EXPECT_EQ(page, "<meta charset=\"x-unknown\"><p>Zo\xC3\xAB</p>\n");
   EXPECT_EQ(warnings.str(),
-            "Warning: unknown character set \"x-unknown\"; the page is read as UTF-8.\n");
+            "Warning: the page declares no character set and is not UTF-8; it is read as "
+            "windows-1252.\n");
 }
 
 }  // namespace

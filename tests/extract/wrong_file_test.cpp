@@ -48,6 +48,23 @@ TEST(WrongFileType, NamesEveryTypeButARegularFile) {
   }
 }
 
+TEST(WrongArchivePageText, NamesAnEmptyPageInAnArchive) {
+  const struct {
+    const char* text;
+    std::string_view page_what;
+    std::string_view archive_what;
+  } cases[] = {
+      {"", kIsEmpty, kIsWebArchiveWithEmptyPage},
+      {" \r\n\t", kIsEmpty, kIsWebArchiveWithEmptyPage},
+      {"https://www.parkrun.org.uk/", kHoldsWebAddress, kHoldsWebAddress},
+      {"<html>", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrongPageText(c.text), c.page_what) << c.text;
+    EXPECT_EQ(WrongArchivePageText(c.text), c.archive_what) << c.text;
+  }
+}
+
 TEST(WrongResultsPage, NamesAPageWithNeitherHeadingNorTableRow) {
   constexpr char kNoResultsPage[] =
       "is not a results page: it has no results table and no event heading.";

@@ -342,7 +342,7 @@ TEST(ResolveFiles, RefusesAPathWithALineBreak) {
   };
   for (const auto& c : cases) {
     const std::vector<std::string> before = FolderContent(root);
-    ScopedWorkingFolder working(c.working_folder);
+    testing::ScopedWorkingFolder working(c.working_folder);
     std::string resolved_input = "untouched";
     TextLines templates = {"untouched"};
     std::string resolved_output = "untouched";

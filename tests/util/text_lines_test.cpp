@@ -47,6 +47,9 @@ TEST(ReadTextFile, ReadsLinesAndReportsOpenErrors) {
   std::string message;
   ASSERT_TRUE(ReadTextFile(file, lines, message));
   EXPECT_EQ(lines, (TextLines{"one", "two", "three"}));
+  // A template saved in Latin-1 gives no draft bytes that are not UTF-8.
+  ASSERT_TRUE(ReadTextFile(dir.Write("template.html", "<p>{{name}} \xE9</p>\n"), lines, message));
+  EXPECT_EQ(lines, (TextLines{"<p>{{name}} \xEF\xBF\xBD</p>"}));
 
   const auto missing = dir.path() / "missing.html";
   EXPECT_FALSE(ReadTextFile(missing, lines, message));

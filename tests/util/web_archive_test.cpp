@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "test_support.h"
@@ -62,6 +63,16 @@ TEST(IsWebArchive, TakesMimeMessagesOfAPageOnly) {
       {"as a browser saves it", testing::WebArchive(kPage, "quoted-printable"), true},
       {"one text/html part", "Content-Type: text/html; charset=utf-8\n\n<html>", true},
       {"a folded content type", "Content-Type:\r\n multipart/related; boundary=b\r\n\r\n", true},
+      {"a byte-order mark first",
+       "\xEF\xBB\xBF"
+       "Content-Type: text/html\r\n\r\n<html>",
+       true},
+      {"blank lines first", "\r\n \r\nContent-Type: text/html\r\n\r\n<html>", true},
+      {"blanks before the colon", "MIME-Version : 1.0\nContent-Type\t: text/html\n\n<html>", true},
+      {"CR line ends", "MIME-Version: 1.0\rContent-Type: text/html\r\r<html>", true},
+      {"a page after blank lines", "\n\n<!DOCTYPE html>\n<html>", false},
+      {"a page after a byte-order mark", "\xEF\xBB\xBF<html>\n\n", false},
+      {"blank lines only", "\r\n\r\n  \r\n", false},
       {"a page", "<!DOCTYPE html>\n<html lang=\"en\">", false},
       {"a page that starts with a colon", "<html xmlns:o=\"urn:x\">\n\n", false},
       {"headers without a content type", "Subject: results\r\n\r\n<html>", false},
@@ -111,6 +122,9 @@ TEST(ReadWebArchivePage, DecodesTheFirstPagePart) {
        "Content-Type: text/html; charset=windows-1252\r\n"
        "Content-Transfer-Encoding: base64\r\n\r\nPHA+Sm9z6TwvcD4=\r\n",
        "<p>Jos\xE9</p>", "windows-1252"},
+      {"an empty page",
+       Message("multipart/related; boundary=b", "--b\r\nContent-Type: text/html\r\n\r\n\r\n--b--"),
+       "", ""},
       {"a lookalike of the boundary is no delimiter",
        Message("multipart/related; boundary=b",
                "--b\r\nContent-Type: text/html\r\n\r\n<p>a</p>\r\n --b\r\n-b\r\n--c\r\n--b--"),
@@ -122,6 +136,64 @@ TEST(ReadWebArchivePage, DecodesTheFirstPagePart) {
     ASSERT_TRUE(ReadWebArchivePage(c.bytes, html, charset)) << c.name;
     EXPECT_EQ(html, c.html) << c.name;
     EXPECT_EQ(charset, c.charset) << c.name;
+  }
+}
+
+// Archives as other programs than browsers write them.
+TEST(ReadWebArchivePage, ReadsEveryFraming) {
+  const std::string parts =
+      "--b\r\nContent-Type: text/css\r\n\r\np { }\r\n"
+      "--b\r\nContent-Type: text/html; charset=koi8-r\r\n\r\n<p>a</p>\r\n--b--\r\n";
+  const std::string archive = Message("multipart/related; boundary=b", parts);
+  std::string cr_only = archive;
+  cr_only.erase(std::remove(cr_only.begin(), cr_only.end(), '\n'), cr_only.end());
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR LF", archive},
+      {"a byte-order mark", "\xEF\xBB\xBF" + archive},
+      {"blank lines before the headers", "\r\n  \r\n\r\n" + archive},
+      {"blanks around the colon",
+       "MIME-Version : 1.0\r\nContent-Type\t :multipart/related; boundary=b\r\n\r\n" + parts},
+      {"CR alone", cr_only},
+      {"LF alone", Message("multipart/related; boundary=b",
+                           "--b\nContent-Type: text/css\n\np { }\n"
+                           "--b\nContent-Type: text/html; charset=koi8-r\n\n<p>a</p>\n--b--\n")},
+  };
+  for (const auto& c : cases) {
+    std::string html;
+    std::string charset;
+    ASSERT_TRUE(ReadWebArchivePage(c.bytes, html, charset)) << c.name;
+    EXPECT_EQ(html, "<p>a</p>") << c.name;
+    EXPECT_EQ(charset, "koi8-r") << c.name;
+  }
+}
+
+TEST(ReadWebArchivePage, TakesTheRootPartThatStartNames) {
+  const std::string parts =
+      "--b\r\nContent-Type: text/html\r\nContent-ID: <first@x>\r\n\r\n<p>first</p>\r\n"
+      "--b\r\nContent-Type: text/css\r\nContent-ID: <style@x>\r\n\r\np { }\r\n"
+      "--b\r\nContent-Type: text/html\r\nContent-ID: <root@x>\r\n\r\n<p>root</p>\r\n--b--\r\n";
+  const struct {
+    const char* name;
+    std::string start;
+    std::string html;
+  } cases[] = {
+      {"with angle brackets", "start=\"<root@x>\"", "<p>root</p>"},
+      {"without them", "start=root@x", "<p>root</p>"},
+      {"no start: the first page", "", "<p>first</p>"},
+      {"a part that is no page: the first page", "start=\"<style@x>\"", "<p>first</p>"},
+      {"a part that is not there: the first page", "start=\"<gone@x>\"", "<p>first</p>"},
+  };
+  for (const auto& c : cases) {
+    std::string html;
+    std::string charset;
+    ASSERT_TRUE(ReadWebArchivePage(
+        Message("multipart/related; type=\"text/html\"; boundary=b; " + c.start, parts), html,
+        charset))
+        << c.name;
+    EXPECT_EQ(html, c.html) << c.name;
   }
 }
 
