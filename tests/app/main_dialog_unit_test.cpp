@@ -170,18 +170,18 @@ TEST(RunCommandLine, BatchJobWarningsGoToTheErrorStream) {
   testing::ScopedTempDir dir;
   testing::ScopedEnv no_converter("PATH", dir.path().c_str());
   testing::ScopedEnv no_templates("XDG_CONFIG_HOME", dir.path().c_str());
-  const std::string page =
-      dir.Write("page.html",
-                "<meta charset=\"x-unknown\">\n" +
-                    testing::ReadFile(testing::SourceDir() / "examples/latestresults.html"))
-          .string();
+  const std::string page = dir.Write("page.html", testing::ReadFile(testing::SourceDir() /
+                                                                    "examples/latestresults.html") +
+                                                      "<p>Zo\xEB</p>\n")
+                               .string();
   const Outcome run = RunArguments({page});
   EXPECT_TRUE(run.ok) << run.output;
   // The draft's name passes over the page's own.
   const std::string draft = (dir.path() / "page_00001.html").string();
   EXPECT_EQ(run.output, "Using built-in template\nDONE--OUTPUT TO:\n" + draft + "\n\n");
-  EXPECT_EQ(run.errors,
-            "Warning: unknown character set \"x-unknown\"; the page is read as UTF-8.\n");
+  EXPECT_EQ(
+      run.errors,
+      "Warning: the page holds bytes that are not UTF-8; they are shown as \"\xEF\xBF\xBD\".\n");
 }
 
 TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
