@@ -64,7 +64,7 @@ DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::s
   return nullptr;
 }
 
-int RunDialogModule(TApplication& application, const TDialogStart& start, std::ostream& out,
+int RunDialogModule(Application& application, const DialogStart& start, std::ostream& out,
                     std::ostream& err) {
   std::error_code error_code;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error_code);

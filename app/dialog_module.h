@@ -15,7 +15,7 @@ namespace quorvel {
 
 // What the dialog starts with: the input path, template selector and output
 // path the command line named, and whether "--debug" was given.
-struct TDialogStart {
+struct DialogStart {
   std::string input;
   std::string template_selector;
   std::string output;
@@ -26,15 +26,15 @@ struct TDialogStart {
 
 // The module's entry: opens the dialog, prefilled with `start`, and runs it
 // until it closes; returns the exit status.
-extern "C" int quorvel_run_dialog(quorvel::TApplication& application,
-                                  const quorvel::TDialogStart& start);
+extern "C" int quorvel_run_dialog(quorvel::Application& application,
+                                  const quorvel::DialogStart& start);
 
 namespace quorvel {
 
 inline constexpr char kDialogModuleFile[] = "quorvel-dialog.so";
 inline constexpr char kDialogModuleEntry[] = "quorvel_run_dialog";
 
-using DialogModuleEntry = int (*)(TApplication&, const TDialogStart&);
+using DialogModuleEntry = int (*)(Application&, const DialogStart&);
 
 // Where the module is looked for, in order, for the executable `exe` (an
 // absolute path): beside it (the build tree), then where installation puts it
@@ -49,7 +49,7 @@ DialogModuleEntry LoadDialogModule(const std::vector<std::string>& paths, std::s
 // The program's dialog runner: loads the module for the running executable
 // and runs its entry. When the module cannot be loaded, flushes `out`, writes
 // one line on `err` and returns 1.
-int RunDialogModule(TApplication& application, const TDialogStart& start, std::ostream& out,
+int RunDialogModule(Application& application, const DialogStart& start, std::ostream& out,
                     std::ostream& err);
 
 }  // namespace quorvel

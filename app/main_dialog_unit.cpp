@@ -46,7 +46,7 @@ bool ShowsNoWindow(std::string_view platform) {
 // True when QT_QPA_PLATFORM or a "-platform NAME" argument ("--platform",
 // "-platform=NAME" as well) names a platform that shows no window: the dialog
 // would run unseen, with no way to close it.
-bool AskedForNoScreen(const TApplication& application) {
+bool AskedForNoScreen(const Application& application) {
   if (const char* platform = std::getenv("QT_QPA_PLATFORM");
       platform != nullptr && ShowsNoWindow(platform)) {
     return true;
@@ -70,7 +70,7 @@ bool AskedForNoScreen(const TApplication& application) {
 
 }  // namespace
 
-bool RunCommandLine(TApplication& application, std::ostream& out, std::ostream& err,
+bool RunCommandLine(Application& application, std::ostream& out, std::ostream& err,
                     int* interrupted_by) {
   InputPath.clear();
   TemplateSelector.clear();
@@ -141,8 +141,8 @@ void GetCommandLineValues(std::string& input, std::string& template_selector, st
   output = OutputPath;
 }
 
-TDialogStart DialogStartValues() {
-  TDialogStart start;
+DialogStart DialogStartValues() {
+  DialogStart start;
   GetCommandLineValues(start.input, start.template_selector, start.output);
   start.debug = CommandLine != nullptr && CommandLine->HasOption("debug");
   return start;
@@ -170,14 +170,14 @@ std::string ExportBuiltInTemplate(std::ostream& out) {
   return target;
 }
 
-std::string DialogUnavailableLine(const TApplication& application, const std::string& why) {
+std::string DialogUnavailableLine(const Application& application, const std::string& why) {
   return application.Title() + ": " + why +
          "; name a results page to run without it: " + application.ExeName() + " PAGE.html";
 }
 
 ProgramEnd RunProgram(int argc, char** argv, DialogRunner run_dialog, std::ostream& out,
                       std::ostream& err) {
-  TApplication application(std::vector<std::string>(argv, argv + argc));
+  Application application(std::vector<std::string>(argv, argv + argc));
   bool ok = false;
   ProgramEnd end;
   try {

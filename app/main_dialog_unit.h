@@ -18,7 +18,7 @@ extern std::unique_ptr<TCommandLineParse> CommandLine;
 
 // Opens the dialog, prefilled with `start`, and runs it until it closes;
 // returns the exit status. What it prints goes to `out` and `err`.
-using DialogRunner = int (*)(TApplication&, const TDialogStart&, std::ostream& out,
+using DialogRunner = int (*)(Application&, const DialogStart&, std::ostream& out,
                              std::ostream& err);
 
 // Reads the command line of `application`: help, version, templates help and
@@ -29,7 +29,7 @@ using DialogRunner = int (*)(TApplication&, const TDialogStart&, std::ostream& o
 // draft's missing .docx and the page's warnings to `err`. A signal that
 // interrupted the job's conversion ends the run at once, printing nothing
 // more: false, with the signal in `interrupted_by` when given.
-bool RunCommandLine(TApplication& application, std::ostream& out, std::ostream& err,
+bool RunCommandLine(Application& application, std::ostream& out, std::ostream& err,
                     int* interrupted_by = nullptr);
 
 // The input path, template selector and output path the command line named
@@ -38,7 +38,7 @@ void GetCommandLineValues(std::string& input, std::string& template_selector, st
 
 // What the dialog starts with: the values above and whether "--debug" was
 // given (false before RunCommandLine).
-TDialogStart DialogStartValues();
+DialogStart DialogStartValues();
 
 // Writes the English built-in template as "quorvel-template.html" on
 // $HOME/Desktop or in the current folder under a name that overwrites
@@ -49,7 +49,7 @@ std::string ExportBuiltInTemplate(std::ostream& out);
 
 // One line on why the dialog cannot open, with the way to run without it:
 // "quorvel: <why>; name a results page to run without it: quorvel PAGE.html".
-std::string DialogUnavailableLine(const TApplication& application, const std::string& why);
+std::string DialogUnavailableLine(const Application& application, const std::string& why);
 
 // How the program ends: with the exit status `status`, or, when `signal` is
 // not 0, as that signal ends a process (see app/end_as_signal.h).

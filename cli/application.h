@@ -9,10 +9,10 @@
 
 namespace quorvel {
 
-class TApplication {
+class Application {
  public:
   // `arguments` are the process arguments; the first is the program itself.
-  explicit TApplication(std::vector<std::string> arguments);
+  explicit Application(std::vector<std::string> arguments);
 
   // kApplicationTitle: heads every help text and names the configuration folder.
   const std::string& Title() const { return title_; }

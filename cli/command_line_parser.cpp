@@ -82,7 +82,7 @@ std::string TArgumentSpec::UsageLine() const {
   return " -" + ShortName + ", --" + PadRight(LongName, 10) + " " + Description;
 }
 
-void THashedStringList::Add(const std::string& item) {
+void HashedStringList::Add(const std::string& item) {
   const std::string folded = AsciiLower(item);
   if (!folded_.insert(folded).second) {
     return;
@@ -94,11 +94,11 @@ void THashedStringList::Add(const std::string& item) {
   items_.push_back(item);
 }
 
-bool THashedStringList::Contains(const std::string& item) const {
+bool HashedStringList::Contains(const std::string& item) const {
   return folded_.count(AsciiLower(item)) > 0;
 }
 
-bool THashedStringList::FindValue(const std::string& name, std::string& value) const {
+bool HashedStringList::FindValue(const std::string& name, std::string& value) const {
   const auto found = names_.find(AsciiLower(name));
   if (found == names_.end()) {
     return false;
@@ -108,13 +108,13 @@ bool THashedStringList::FindValue(const std::string& name, std::string& value) c
   return true;
 }
 
-void THashedStringList::Clear() {
+void HashedStringList::Clear() {
   items_.clear();
   folded_.clear();
   names_.clear();
 }
 
-TCommandLineParse::TCommandLineParse(TApplication& application, std::ostream& out)
+TCommandLineParse::TCommandLineParse(Application& application, std::ostream& out)
     : application_(application), out_(out) {}
 
 bool TCommandLineParse::Parse() {

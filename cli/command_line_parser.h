@@ -35,7 +35,7 @@ class TArgumentSpec {
 
 // A list of strings that keeps insertion order, compares without regard to
 // (ASCII) letter case and silently skips a string it already holds.
-class THashedStringList {
+class HashedStringList {
  public:
   void Add(const std::string& item);
   bool Contains(const std::string& item) const;
@@ -54,7 +54,7 @@ class THashedStringList {
 
 class TCommandLineParse {
  public:
-  explicit TCommandLineParse(TApplication& application, std::ostream& out);
+  explicit TCommandLineParse(Application& application, std::ostream& out);
 
   // Reads the option list, records and validates the arguments, reports
   // errors, and prints help, version or the debug listing when asked. Returns
@@ -76,8 +76,8 @@ class TCommandLineParse {
   std::string ShortOptions;
   TextLines LongOptions;
   std::vector<std::unique_ptr<TArgumentSpec>> Specs;
-  THashedStringList Options;
-  THashedStringList Params;
+  HashedStringList Options;
+  HashedStringList Params;
   bool AddHelpOption = true;
   bool AddVersionOption = true;
   bool AddDebugOption = true;
@@ -93,7 +93,7 @@ class TCommandLineParse {
   // Writes every TextBuffer item followed by LF, then one LF more.
   void PrintTextBuffer();
 
-  TApplication& application_;
+  Application& application_;
   std::ostream& out_;
 };
 

@@ -24,7 +24,7 @@ constexpr milliseconds kPollInterval{50};
 
 // A folder that may hold the conversion lock: `base`, and in it `below`
 // unless that is empty.
-struct TLockPlace {
+struct LockPlace {
   std::filesystem::path base;
   const char* below;
 };
@@ -32,8 +32,8 @@ struct TLockPlace {
 // The places for the conversion lock, in order of choice: the user's runtime
 // folder, cache folder or ~/.cache, and last a folder of the user's own in
 // /tmp, which a run without HOME and the XDG folders (cron, a service) takes.
-std::vector<TLockPlace> LockPlaces() {
-  std::vector<TLockPlace> places;
+std::vector<LockPlace> LockPlaces() {
+  std::vector<LockPlace> places;
   const auto add = [&places](const char* base, const char* below) {
     if (base == nullptr || base[0] != '/') {
       return;
@@ -57,11 +57,11 @@ std::vector<TLockPlace> LockPlaces() {
 // that no one else may write to is used: another user could otherwise hold
 // the lock, or put their own in its place. A link at the name is not
 // followed. Holds none when the folder cannot be used.
-TFileDescriptor OpenOwnFolder(int at, const char* name) {
+FileDescriptor OpenOwnFolder(int at, const char* name) {
   if (mkdirat(at, name, 0700) != 0 && errno != EEXIST) {
     return {};
   }
-  TFileDescriptor folder(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor folder(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!folder.IsOpen() || fstat(folder.Get(), &info) != 0 || info.st_uid != geteuid() ||
       (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -73,18 +73,18 @@ TFileDescriptor OpenOwnFolder(int at, const char* name) {
 // Opens the conversion lock file soffice.lock in the first place that allows
 // it, creating it and its folders as needed, and puts that folder's path in
 // `lock_folder`; holds none when no place does.
-TFileDescriptor OpenLockFile(std::string& lock_folder) {
+FileDescriptor OpenLockFile(std::string& lock_folder) {
   for (const auto& place : LockPlaces()) {
     std::error_code error;
     std::filesystem::create_directories(place.base.parent_path(), error);
-    TFileDescriptor folder = OpenOwnFolder(AT_FDCWD, place.base.c_str());
+    FileDescriptor folder = OpenOwnFolder(AT_FDCWD, place.base.c_str());
     if (folder.IsOpen() && place.below[0] != '\0') {
       folder = OpenOwnFolder(folder.Get(), place.below);
     }
     if (!folder.IsOpen()) {
       continue;
     }
-    TFileDescriptor lock(
+    FileDescriptor lock(
         openat(folder.Get(), "soffice.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.IsOpen()) {
       lock_folder =
@@ -97,28 +97,28 @@ TFileDescriptor OpenLockFile(std::string& lock_folder) {
 
 }  // namespace
 
-TTurn TakeConversionTurn(milliseconds limit, const TInterruptWatch& interrupt,
-                         TFileDescriptor& lock, std::string& lock_folder) {
+Turn TakeConversionTurn(milliseconds limit, const InterruptWatch& interrupt, FileDescriptor& lock,
+                        std::string& lock_folder) {
   lock_folder.clear();
   lock = OpenLockFile(lock_folder);
   if (!lock.IsOpen()) {
-    return TTurn::kTaken;
+    return Turn::kTaken;
   }
   const auto deadline = Clock::now() + limit;
   while (flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      return TTurn::kTaken;
+      return Turn::kTaken;
     }
     if (interrupt.Caught() != 0) {
-      return TTurn::kInterrupted;
+      return Turn::kInterrupted;
     }
     if (Clock::now() >= deadline) {
-      return TTurn::kTimeUp;
+      return Turn::kTimeUp;
     }
     pollfd watched{interrupt.WakeFd(), POLLIN, 0};
     poll(&watched, 1, static_cast<int>(kPollInterval.count()));
   }
-  return TTurn::kTaken;
+  return Turn::kTaken;
 }
 
 }  // namespace quorvel

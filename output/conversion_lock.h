@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-enum class TTurn { kTaken, kTimeUp, kInterrupted };
+enum class Turn { kTaken, kTimeUp, kInterrupted };
 
 // Takes the conversion lock, waiting at most `limit` while another run holds
 // it. The lock is the file quorvel/soffice.lock in $XDG_RUNTIME_DIR, else
@@ -22,8 +22,8 @@ enum class TTurn { kTaken, kTimeUp, kInterrupted };
 // kTimeUp when `limit` passed, kInterrupted when `interrupt` caught a signal.
 // `lock_folder` is the path of the folder that holds the lock file (a folder
 // of this user that only they may write to), or empty when none was opened.
-[[nodiscard]] TTurn TakeConversionTurn(std::chrono::milliseconds limit,
-                                       const TInterruptWatch& interrupt, TFileDescriptor& lock,
-                                       std::string& lock_folder);
+[[nodiscard]] Turn TakeConversionTurn(std::chrono::milliseconds limit,
+                                      const InterruptWatch& interrupt, FileDescriptor& lock,
+                                      std::string& lock_folder);
 
 }  // namespace quorvel

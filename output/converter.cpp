@@ -74,10 +74,10 @@ bool IsPlainPath(std::string_view path) {
 
 // A folder made for one conversion, which only this user may enter; it is
 // removed with everything in it when the object ends.
-class TPrivateFolder {
+class PrivateFolder {
  public:
-  TPrivateFolder() = default;
-  ~TPrivateFolder() {
+  PrivateFolder() = default;
+  ~PrivateFolder() {
     if (path_.empty()) {
       return;
     }
@@ -88,8 +88,8 @@ class TPrivateFolder {
       std::filesystem::remove_all(path_, error);
     }
   }
-  TPrivateFolder(const TPrivateFolder&) = delete;
-  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
 
   // Makes the folder in the first of `bases` that takes it and whose path is
   // plain (IsPlainPath). 0, or the system's error of the last attempt.
@@ -134,7 +134,7 @@ std::vector<std::string> PrivateFolderBases(const std::string& lock_folder) {
 // file `to` (CreateFileNamed). 0, or the system's error; a copy that fails
 // is removed.
 int CopyToNewFile(const std::string& from, const std::string& to) {
-  TFileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!source.IsOpen() || fstat(source.Get(), &info) != 0) {
     return errno;
@@ -142,7 +142,7 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
   if (!S_ISREG(info.st_mode)) {
     return EINVAL;
   }
-  TNewFile copy;
+  NewFile copy;
   std::string message;
   if (!CreateFileNamed(to, copy, message)) {
     return copy.Error();
@@ -191,7 +191,7 @@ int MoveToNewName(const std::string& from, const std::string& to) {
 // much room a step needs.
 bool ConvertStep(const std::string& soffice, const std::string& folder, const char* format,
                  const std::string& input, const std::string& output, std::uintmax_t draft_size,
-                 milliseconds step_limit, const TInterruptWatch& interrupt, std::string& why) {
+                 milliseconds step_limit, const InterruptWatch& interrupt, std::string& why) {
   std::string ended;
   const bool ran = RunAndWait(soffice, {"--convert-to", format, "--outdir", folder, input},
                               step_limit, ended, &interrupt);
@@ -213,12 +213,12 @@ bool ConvertStep(const std::string& soffice, const std::string& folder, const ch
 
 }  // namespace
 
-TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
-                             const std::string& docx, milliseconds step_limit,
-                             milliseconds lock_limit, int& caught_signal, std::string& why) {
+ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
+                            const std::string& docx, milliseconds step_limit,
+                            milliseconds lock_limit, int& caught_signal, std::string& why) {
   why.clear();
   caught_signal = 0;
-  const TInterruptWatch interrupt;
+  const InterruptWatch interrupt;
   const auto interrupted = [&interrupt, &caught_signal] {
     caught_signal = interrupt.Caught();
     return caught_signal != 0;
@@ -226,44 +226,44 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html
   // soffice hands a conversion to an instance of the same user that is
   // already running, and that instance may end before doing it: conversions
   // take turns.
-  TFileDescriptor lock;
+  FileDescriptor lock;
   std::string lock_folder;
-  const TTurn turn = TakeConversionTurn(lock_limit, interrupt, lock, lock_folder);
-  if (turn == TTurn::kInterrupted) {
+  const Turn turn = TakeConversionTurn(lock_limit, interrupt, lock, lock_folder);
+  if (turn == Turn::kInterrupted) {
     caught_signal = interrupt.Caught();
-    return TConversionEnd::kInterrupted;
+    return ConversionEnd::kInterrupted;
   }
-  if (turn == TTurn::kTimeUp) {
+  if (turn == Turn::kTimeUp) {
     why = "another conversion held the lock for " + Seconds(lock_limit);
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
 
   struct stat draft {};
   if (lstat(html.c_str(), &draft) != 0) {
     why = "copying the draft: " + SystemErrorText(errno);
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   const auto size = static_cast<std::uintmax_t>(draft.st_size);
   const std::uintmax_t needed = kRoomFactor * size + kRoomMargin;
   if (!HasRoom(FolderOf(html), needed)) {
     why = "the disk is full";
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   // Made after the watch, so that it is removed before a caught signal is
   // let through to end the program.
-  TPrivateFolder work;
+  PrivateFolder work;
   if (const int error = work.Make(PrivateFolderBases(lock_folder)); error != 0) {
     why = "making a folder to convert in: " + SystemErrorText(error);
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   const std::string folder = work.Path();
   if (!HasRoom(folder, needed)) {
     why = "the disk is full";
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   if (const int error = CopyToNewFile(html, folder + "draft.html"); error != 0) {
     why = "copying the draft: " + SystemErrorText(error);
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   if (!ConvertStep(soffice, folder, "odt", folder + "draft.html", folder + "draft.odt", size,
                    step_limit, interrupt, why) ||
@@ -271,24 +271,24 @@ TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html
                    step_limit, interrupt, why)) {
     if (interrupted()) {
       why.clear();
-      return TConversionEnd::kInterrupted;
+      return ConversionEnd::kInterrupted;
     }
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   if (interrupted()) {
-    return TConversionEnd::kInterrupted;
+    return ConversionEnd::kInterrupted;
   }
   if (const int error = MoveToNewName(folder + "draft.docx", docx); error != 0) {
     if (interrupted()) {
-      return TConversionEnd::kInterrupted;
+      return ConversionEnd::kInterrupted;
     }
     why = error == EEXIST ? docx + " exists already"
                           : "writing " + docx + ": " + SystemErrorText(error);
-    return TConversionEnd::kFailed;
+    return ConversionEnd::kFailed;
   }
   // A signal that came during the move still ends the run; the document is
   // complete and stays.
-  return interrupted() ? TConversionEnd::kInterrupted : TConversionEnd::kConverted;
+  return interrupted() ? ConversionEnd::kInterrupted : ConversionEnd::kConverted;
 }
 
 }  // namespace quorvel

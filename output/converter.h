@@ -17,7 +17,7 @@ inline constexpr std::chrono::seconds kConversionStepLimit{120};
 // lock is stopped.
 inline constexpr std::chrono::seconds kConversionLockLimit{600};
 
-enum class TConversionEnd {
+enum class ConversionEnd {
   kConverted,    // the .docx is there
   kFailed,       // no .docx: `why` says why
   kInterrupted,  // a signal came: the run is to end as it would
@@ -49,10 +49,10 @@ enum class TConversionEnd {
 // converter's process group; the result is then kInterrupted with the signal
 // in `caught_signal`, which the program is to end by; `docx` is made only
 // when the signal came after it was complete.
-[[nodiscard]] TConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
-                                           const std::string& docx,
-                                           std::chrono::milliseconds step_limit,
-                                           std::chrono::milliseconds lock_limit, int& caught_signal,
-                                           std::string& why);
+[[nodiscard]] ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
+                                          const std::string& docx,
+                                          std::chrono::milliseconds step_limit,
+                                          std::chrono::milliseconds lock_limit, int& caught_signal,
+                                          std::string& why);
 
 }  // namespace quorvel

@@ -24,13 +24,13 @@ extern "C" void NoteSignal(int signal_number) {
 
 }  // namespace
 
-TInterruptWatch::TInterruptWatch() {
+InterruptWatch::InterruptWatch() {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;
   }
-  wake_read_ = TFileDescriptor(wake[0]);
-  wake_write_ = TFileDescriptor(wake[1]);
+  wake_read_ = FileDescriptor(wake[0]);
+  wake_write_ = FileDescriptor(wake[1]);
   caught_signal = 0;
   wake_write = wake_write_.Get();
   struct sigaction action {};
@@ -47,7 +47,7 @@ TInterruptWatch::TInterruptWatch() {
   }
 }
 
-TInterruptWatch::~TInterruptWatch() {
+InterruptWatch::~InterruptWatch() {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (installed_[i]) {
       sigaction(kSignals[i], &earlier_[i], nullptr);
@@ -57,6 +57,6 @@ TInterruptWatch::~TInterruptWatch() {
   wake_write = -1;
 }
 
-int TInterruptWatch::Caught() const { return wake_read_.IsOpen() ? caught_signal : 0; }
+int InterruptWatch::Caught() const { return wake_read_.IsOpen() ? caught_signal : 0; }
 
 }  // namespace quorvel

@@ -16,12 +16,12 @@ namespace quorvel {
 // (EINTR) and makes WakeFd() readable; the program is then to end as the
 // signal would, which its caller arranges. One watch at a time: a signal
 // handler can only reach the watch through a static of this unit.
-class TInterruptWatch {
+class InterruptWatch {
  public:
-  TInterruptWatch();
-  ~TInterruptWatch();
-  TInterruptWatch(const TInterruptWatch&) = delete;
-  TInterruptWatch& operator=(const TInterruptWatch&) = delete;
+  InterruptWatch();
+  ~InterruptWatch();
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   // The last signal caught since the watch began, or 0.
   int Caught() const;
@@ -32,7 +32,7 @@ class TInterruptWatch {
  private:
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-  TFileDescriptor wake_read_, wake_write_;
+  FileDescriptor wake_read_, wake_write_;
   struct sigaction earlier_[std::size(kSignals)]{};
   bool installed_[std::size(kSignals)] = {};
 };

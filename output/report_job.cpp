@@ -170,7 +170,7 @@ bool IsFolder(const std::string& path) {
 int NewFileError(const std::string& folder) {
   const std::string probe =
       WithSlash(folder) + ".quorvel-probe-" + std::to_string(getpid()) + ".tmp";
-  TNewFile file;
+  NewFile file;
   std::string message;
   if (CreateNewFile(probe, file, message) && file.Write("probe\n", message) &&
       file.Close(message)) {

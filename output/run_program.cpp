@@ -40,9 +40,9 @@ bool IsExecutableFile(const std::string& path) {
 // whatever it starts can be ended together, and a Ctrl-C at the terminal
 // reaches quorvel alone, which then ends it; its standard streams on
 // /dev/null; SIGXFSZ at its default, which quorvel ignores for itself.
-class TSpawnSettings {
+class SpawnSettings {
  public:
-  TSpawnSettings() {
+  SpawnSettings() {
     has_actions_ = posix_spawn_file_actions_init(&actions_) == 0;
     has_attributes_ = posix_spawnattr_init(&attributes_) == 0;
     sigset_t defaults;
@@ -58,7 +58,7 @@ class TSpawnSettings {
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF) == 0;
   }
 
-  ~TSpawnSettings() {
+  ~SpawnSettings() {
     if (has_actions_) {
       posix_spawn_file_actions_destroy(&actions_);
     }
@@ -67,8 +67,8 @@ class TSpawnSettings {
     }
   }
 
-  TSpawnSettings(const TSpawnSettings&) = delete;
-  TSpawnSettings& operator=(const TSpawnSettings&) = delete;
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
 
   // Starts `program` with `argv` and this process's environment; the child's
   // ID, or -1 when it could not be started (posix_spawn reports a failed exec
@@ -95,22 +95,22 @@ bool HasEnded(pid_t child) {
   return waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
 }
 
-enum class TWaitEnd { kEnded, kTimeUp, kInterrupted };
+enum class WaitEnd { kEnded, kTimeUp, kInterrupted };
 
 // Waits until `child` ends, `deadline` passes, or `interrupt`, when given,
 // catches a signal. `child_fd` is a pidfd of the child, or -1.
-TWaitEnd WaitForChild(pid_t child, int child_fd, Clock::time_point deadline,
-                      const TInterruptWatch* interrupt) {
+WaitEnd WaitForChild(pid_t child, int child_fd, Clock::time_point deadline,
+                     const InterruptWatch* interrupt) {
   while (true) {
     if (HasEnded(child)) {
-      return TWaitEnd::kEnded;
+      return WaitEnd::kEnded;
     }
     if (interrupt != nullptr && interrupt->Caught() != 0) {
-      return TWaitEnd::kInterrupted;
+      return WaitEnd::kInterrupted;
     }
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left <= milliseconds::zero()) {
-      return TWaitEnd::kTimeUp;
+      return WaitEnd::kTimeUp;
     }
     pollfd watched[2] = {{child_fd, POLLIN, 0},
                          {interrupt != nullptr ? interrupt->WakeFd() : -1, POLLIN, 0}};
@@ -146,7 +146,7 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name) {
 }
 
 bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                milliseconds time_limit, std::string& why, const TInterruptWatch* interrupt) {
+                milliseconds time_limit, std::string& why, const InterruptWatch* interrupt) {
   why = "could not be started";
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -157,15 +157,15 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
   argv.push_back(nullptr);
 
   const auto deadline = Clock::now() + time_limit;
-  const pid_t child = TSpawnSettings().Start(program, argv);
+  const pid_t child = SpawnSettings().Start(program, argv);
   if (child < 0) {
     return false;
   }
   // A descriptor that becomes readable when the child ends. The system call
   // is made directly: the C library's declaration lacks C linkage.
-  const TFileDescriptor child_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-  const TWaitEnd end = WaitForChild(child, child_fd.Get(), deadline, interrupt);
-  if (end != TWaitEnd::kEnded) {
+  const FileDescriptor child_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  const WaitEnd end = WaitForChild(child, child_fd.Get(), deadline, interrupt);
+  if (end != WaitEnd::kEnded) {
     kill(-child, SIGTERM);
     WaitForChild(child, child_fd.Get(), Clock::now() + kGracePeriod, nullptr);
   }
@@ -175,9 +175,9 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
 
-  if (end == TWaitEnd::kTimeUp) {
+  if (end == WaitEnd::kTimeUp) {
     why = "reached the time limit of " + Seconds(time_limit);
-  } else if (end == TWaitEnd::kInterrupted) {
+  } else if (end == WaitEnd::kInterrupted) {
     why = "was interrupted by signal " + std::to_string(interrupt->Caught());
   } else if (WIFSIGNALED(status)) {
     why = "was killed by signal " + std::to_string(WTERMSIG(status));

@@ -27,7 +27,7 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name);
 // started". Processes left in the group when the program ends are killed.
 [[nodiscard]] bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               std::chrono::milliseconds time_limit, std::string& why,
-                              const TInterruptWatch* interrupt = nullptr);
+                              const InterruptWatch* interrupt = nullptr);
 
 // `duration` in seconds as messages give it: "120 s", "0.3 s".
 std::string Seconds(std::chrono::milliseconds duration);

@@ -32,7 +32,7 @@ bool WriteDraft(const TextLines& lines, const std::string& output_path, bool con
     return FileNameTaken(odt) || FileNameTaken(docx);
   };
   return WriteNewTextFile(ChangeFileExtension(output_path, ".html"), lines, html, message,
-                          converting ? TNamePassedOver(documents_taken) : nullptr);
+                          converting ? NamePassedOver(documents_taken) : nullptr);
 }
 
 }  // namespace
@@ -58,19 +58,19 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
     int caught_signal = 0;
     switch (ConvertToDocx(*soffice, html, docx, kConversionStepLimit, kConversionLockLimit,
                           caught_signal, why)) {
-      case TConversionEnd::kConverted:
+      case ConversionEnd::kConverted:
         out << docx << " done\n";
         result.document = DraftOutcome::Document::kMade;
         result.docx = docx;
         break;
-      case TConversionEnd::kFailed:
+      case ConversionEnd::kFailed:
         // The draft is the job's result: a missing document is said, not
         // failed.
         err << html << ": no .docx was made (" << why << ")\n";
         result.document = DraftOutcome::Document::kFailed;
         result.why = why;
         break;
-      case TConversionEnd::kInterrupted:
+      case ConversionEnd::kInterrupted:
         message = "Interrupted by signal " + std::to_string(caught_signal);
         result.document = DraftOutcome::Document::kInterrupted;
         result.signal = caught_signal;

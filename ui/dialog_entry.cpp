@@ -18,18 +18,18 @@ namespace {
 // While the toolkit starts, its messages wait here: a start that fails
 // (no display) ends in a fatal message, and the user then reads one line of
 // ours instead of the toolkit's diagnostics.
-struct THeldMessage {
+struct HeldMessage {
   QtMsgType type;
   std::string category;
   QString text;
 };
 
-struct TStartMessages {
+struct StartMessages {
   QtMessageHandler previous = nullptr;
-  std::vector<THeldMessage> held;
+  std::vector<HeldMessage> held;
   std::string failure_line;
 };
-TStartMessages* start_messages = nullptr;
+StartMessages* start_messages = nullptr;
 
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
@@ -42,9 +42,9 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 }
 
 // Hands the messages of a successful start to the usual handler.
-void ReleaseStartMessages(TStartMessages& messages) {
+void ReleaseStartMessages(StartMessages& messages) {
   qInstallMessageHandler(messages.previous);
-  for (const THeldMessage& message : messages.held) {
+  for (const HeldMessage& message : messages.held) {
     const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
     qt_message_output(message.type, context, message.text);
   }
@@ -64,14 +64,14 @@ QIcon AppIcon() {
 
 }  // namespace
 
-int RunDialog(TApplication& application, const TDialogStart& start) {
+int RunDialog(Application& application, const DialogStart& start) {
   // The command line has been read already: the toolkit gets only the
   // program's name, so that none of its own options is taken from it.
   std::string program = application.ParamStr(0);
   char* arguments[] = {program.data(), nullptr};
   int argument_count = 1;
 
-  TStartMessages messages;
+  StartMessages messages;
   messages.failure_line = application.Title() +
                           ": cannot connect to the display for the dialog; name a results page "
                           "to run without it: " +

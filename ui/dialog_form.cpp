@@ -24,9 +24,9 @@ namespace quorvel {
 
 namespace {
 
-using TButtonState = TSvgButton::TButtonState;
-using TSquareCorners = TRoundedLabel::TSquareCorners;
-using TTextPlacement = TRoundedLabel::TTextPlacement;
+using ButtonState = SvgButton::ButtonState;
+using SquareCorners = RoundedLabel::SquareCorners;
+using TextPlacement = RoundedLabel::TextPlacement;
 
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
@@ -65,7 +65,7 @@ std::string ExpandFileName(const std::string& path) {
   return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const TFileDialogSetup& setup) {
+std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const FileDialogSetup& setup) {
   QFileDialog dialog(parent, QString::fromStdString(setup.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // The filter names show without their patterns; "*.*" matches every file,
@@ -113,9 +113,9 @@ void OpenWithDesktop(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-TRoundedLabel* NewLabel(QWidget* parent, const char* name, const QString& caption,
-                        const QString& hint, const QMargins& spacing) {
-  auto* label = new TRoundedLabel(parent);
+RoundedLabel* NewLabel(QWidget* parent, const char* name, const QString& caption,
+                       const QString& hint, const QMargins& spacing) {
+  auto* label = new RoundedLabel(parent);
   label->setObjectName(name);
   label->SetCaption(caption);
   label->setToolTip(hint);
@@ -129,8 +129,8 @@ void SetBold(QWidget* widget) {
   widget->setFont(font);
 }
 
-TSvgButton* NewButton(QWidget* parent, const char* name, const QString& hint) {
-  auto* button = new TSvgButton(parent);
+SvgButton* NewButton(QWidget* parent, const char* name, const QString& hint) {
+  auto* button = new SvgButton(parent);
   button->setObjectName(name);
   button->setToolTip(hint);
   button->resize(kButtonSize, kButtonSize);
@@ -139,19 +139,19 @@ TSvgButton* NewButton(QWidget* parent, const char* name, const QString& hint) {
 
 // Sets every face of `button`; the shown face last, so that its redraw finds
 // the new slots.
-void SetAllFaces(TSvgButton* button, const std::string& face) {
-  button->SetFace(TButtonState::kNormal, face);
-  button->SetFace(TButtonState::kHover, face);
-  button->SetFace(TButtonState::kPressed, face);
+void SetAllFaces(SvgButton* button, const std::string& face) {
+  button->SetFace(ButtonState::kNormal, face);
+  button->SetFace(ButtonState::kHover, face);
+  button->SetFace(ButtonState::kPressed, face);
   button->SetShownFace(face);
 }
 
 // Shows the face of the button's state at once: a button left grey by a job
 // must not wait for the pointer to look usable again.
-void SetStateFaces(TSvgButton* button, const std::string& face, const std::string& pressed) {
-  button->SetFace(TButtonState::kNormal, face);
-  button->SetFace(TButtonState::kHover, face);
-  button->SetFace(TButtonState::kPressed, pressed);
+void SetStateFaces(SvgButton* button, const std::string& face, const std::string& pressed) {
+  button->SetFace(ButtonState::kNormal, face);
+  button->SetFace(ButtonState::kHover, face);
+  button->SetFace(ButtonState::kPressed, pressed);
   button->SetShownFace(face);
 }
 
@@ -175,30 +175,30 @@ QSize DialogWindowSize(const QSize& screen) {
   return QSize(FitSide(kDesignWidth, screen.width()), FitSide(kDesignHeight, screen.height()));
 }
 
-TDialogForm::TDialogForm(std::string title, const TDialogStart& start, QWidget* parent)
+TDialogForm::TDialogForm(std::string title, const DialogStart& start, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), title_(std::move(title)) {
   FormCreate(start);
 }
 
 TDialogForm::~TDialogForm() = default;
 
-void TDialogForm::SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
+void TDialogForm::SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
-void TDialogForm::SetReportJobRunner(TReportJobRunner runner) { job_runner_ = std::move(runner); }
+void TDialogForm::SetReportJobRunner(ReportJobRunner runner) { job_runner_ = std::move(runner); }
 
 void TDialogForm::SetJobStreams(std::ostream& out, std::ostream& err) {
   job_out_ = &out;
   job_err_ = &err;
 }
 
-void TDialogForm::SetFileOpener(TFileOpener opener) { opener_ = std::move(opener); }
+void TDialogForm::SetFileOpener(FileOpener opener) { opener_ = std::move(opener); }
 
 void TDialogForm::CreateComponents() {
   setObjectName("DialogForm");
   setWindowTitle(QString::fromStdString(title_));
   setFocusPolicy(Qt::StrongFocus);
 
-  Image1 = new TStretchedPicture(this);
+  Image1 = new StretchedPicture(this);
   Image1->setObjectName("Image1");
   if (const auto jpeg = FindResource("DIALOG-BACKGROUND")) {
     QPixmap picture;
@@ -231,19 +231,19 @@ void TDialogForm::CreateComponents() {
                         "Click here to set or change the location of your results file.",
                         QMargins(40, 10, 20, 20));
 
-  lblInstructions1->SetSquareCorners(TSquareCorners::kBottom);
-  lblStatus1->SetSquareCorners(TSquareCorners::kBottom);
-  lblTemplateFile->SetSquareCorners(TSquareCorners::kTop);
-  lblStatus2->SetSquareCorners(TSquareCorners::kTop);
-  for (TRoundedLabel* label : {lblInstructions1, lblInstructions2, lblInstructions3, lblStatus1}) {
+  lblInstructions1->SetSquareCorners(SquareCorners::kBottom);
+  lblStatus1->SetSquareCorners(SquareCorners::kBottom);
+  lblTemplateFile->SetSquareCorners(SquareCorners::kTop);
+  lblStatus2->SetSquareCorners(SquareCorners::kTop);
+  for (RoundedLabel* label : {lblInstructions1, lblInstructions2, lblInstructions3, lblStatus1}) {
     SetBold(label);
-    label->SetPlacement(TTextPlacement::kBottomLeft);
+    label->SetPlacement(TextPlacement::kBottomLeft);
   }
-  for (TRoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile, lblStatus2}) {
-    label->SetPlacement(TTextPlacement::kTopLeft);
+  for (RoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile, lblStatus2}) {
+    label->SetPlacement(TextPlacement::kTopLeft);
     label->SetEllipsis(true);
   }
-  for (TRoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile}) {
+  for (RoundedLabel* label : {lblSourceFile, lblOutputFile, lblTemplateFile}) {
     SetFileLabel("", label);
   }
   SetBold(lblStatus2);
@@ -257,24 +257,24 @@ void TDialogForm::CreateComponents() {
   SaveDialogOutput.save = true;
   OpenDialogTemplate.title = "Open template file";
 
-  connect(lblSourceFile, &TRoundedLabel::clicked, this, &TDialogForm::lblSourceFileClick);
-  connect(lblOutputFile, &TRoundedLabel::clicked, this, &TDialogForm::lblOutputFileClick);
-  connect(lblTemplateFile, &TRoundedLabel::clicked, this, &TDialogForm::lblTemplateFileClick);
-  connect(btnOK, &TSvgButton::clicked, this, &TDialogForm::btnOKClick);
-  connect(btnQuit, &TSvgButton::clicked, this, &TDialogForm::btnQuitClick);
-  connect(btnHelp, &TSvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
-  connect(lblStatus2, &TRoundedLabel::paragraphClicked, this, &TDialogForm::lblStatus2LineClick);
+  connect(lblSourceFile, &RoundedLabel::clicked, this, &TDialogForm::lblSourceFileClick);
+  connect(lblOutputFile, &RoundedLabel::clicked, this, &TDialogForm::lblOutputFileClick);
+  connect(lblTemplateFile, &RoundedLabel::clicked, this, &TDialogForm::lblTemplateFileClick);
+  connect(btnOK, &SvgButton::clicked, this, &TDialogForm::btnOKClick);
+  connect(btnQuit, &SvgButton::clicked, this, &TDialogForm::btnQuitClick);
+  connect(btnHelp, &SvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
+  connect(lblStatus2, &RoundedLabel::paragraphClicked, this, &TDialogForm::lblStatus2LineClick);
 
   // The window has no title bar: it is dragged by its picture and its labels.
-  auto* mover = new TWindowMover(this);
+  auto* mover = new WindowMover(this);
   mover->Watch(Image1);
-  for (TRoundedLabel* label : {lblInstructions1, lblSourceFile, lblInstructions2, lblOutputFile,
-                               lblInstructions3, lblTemplateFile, lblStatus1, lblStatus2}) {
+  for (RoundedLabel* label : {lblInstructions1, lblSourceFile, lblInstructions2, lblOutputFile,
+                              lblInstructions3, lblTemplateFile, lblStatus1, lblStatus2}) {
     mover->Watch(label);
   }
 }
 
-void TDialogForm::FormCreate(const TDialogStart& start) {
+void TDialogForm::FormCreate(const DialogStart& start) {
   const std::string& input = start.input;
   const std::string& template_selector = start.template_selector;
   const std::string& output = start.output;
@@ -319,7 +319,7 @@ void TDialogForm::LayOut() {
   const int label_width = width() - 2 * kEdge;
   Image1->setGeometry(rect());
   int top = 30;
-  const auto place = [&](TRoundedLabel* label, int height) {
+  const auto place = [&](RoundedLabel* label, int height) {
     label->setGeometry(kEdge, top, label_width, height);
     top += height;
   };
@@ -339,7 +339,7 @@ void TDialogForm::LayOut() {
   place(lblStatus2, std::max(0, button_top - kStatusGap - top));
 }
 
-void TDialogForm::SetFileLabel(const std::string& name, TRoundedLabel* label) {
+void TDialogForm::SetFileLabel(const std::string& name, RoundedLabel* label) {
   QFont font = label->font();
   font.setBold(!name.empty());
   font.setItalic(name.empty());
@@ -368,7 +368,7 @@ void TDialogForm::UpdateButtonFaces() {
   btnHelp->show();
 }
 
-bool TDialogForm::ChooseFile(TFileDialogSetup& dialog) {
+bool TDialogForm::ChooseFile(FileDialogSetup& dialog) {
   const std::optional<std::string> chosen = chooser_(this, dialog);
   activateWindow();
   if (!chosen || chosen->empty()) {

@@ -16,13 +16,13 @@
 
 namespace quorvel {
 
-class TRoundedLabel;
-class TStretchedPicture;
-class TSvgButton;
+class RoundedLabel;
+class StretchedPicture;
+class SvgButton;
 
 // One of the window's file dialogs: its title, whether it saves, and the file
 // name it remembers between uses (the value the job gets).
-struct TFileDialogSetup {
+struct FileDialogSetup {
   std::string title;
   bool save = false;
   std::string file_name;
@@ -30,18 +30,18 @@ struct TFileDialogSetup {
 
 // Shows a file dialog over `parent`; the chosen path, or nothing when the
 // user cancelled.
-using TFileChooser =
-    std::function<std::optional<std::string>(QWidget* parent, const TFileDialogSetup& dialog)>;
+using FileChooser =
+    std::function<std::optional<std::string>(QWidget* parent, const FileDialogSetup& dialog)>;
 
 // Runs one report job on the input path, template selector and output path;
 // true with the written paths in `message` and what became of each draft in
 // `drafts` (in the same order), or false with the problem in `message`.
-using TReportJobRunner = std::function<bool(
+using ReportJobRunner = std::function<bool(
     const std::string& input, const std::string& template_selector, const std::string& output,
     std::vector<DraftOutcome>& drafts, std::string& message)>;
 
 // Opens the file `path` as the desktop opens it: with its default application.
-using TFileOpener = std::function<void(const std::string& path)>;
+using FileOpener = std::function<void(const std::string& path)>;
 
 // The status lines of one written draft: its path, then its .docx path, or
 // "no .docx was made (<why>)", or, without soffice, the line saying that a
@@ -59,8 +59,7 @@ class TDialogForm : public QWidget {
  public:
   // Prefilled with the input path, template selector and output path of
   // `start`; its debug flag goes to every job.
-  explicit TDialogForm(std::string title, const TDialogStart& start = {},
-                       QWidget* parent = nullptr);
+  explicit TDialogForm(std::string title, const DialogStart& start = {}, QWidget* parent = nullptr);
   ~TDialogForm() override;
 
   // The file dialogs default to Qt's own (non-native) dialog, the job to
@@ -68,9 +67,9 @@ class TDialogForm : public QWidget {
   // (std::cout and std::cerr unless SetJobStreams names others) and ending
   // the program as a signal that interrupted its conversion would, the
   // opener to QDesktopServices::openUrl.
-  void SetFileChooser(TFileChooser chooser);
-  void SetReportJobRunner(TReportJobRunner runner);
-  void SetFileOpener(TFileOpener opener);
+  void SetFileChooser(FileChooser chooser);
+  void SetReportJobRunner(ReportJobRunner runner);
+  void SetFileOpener(FileOpener opener);
   void SetJobStreams(std::ostream& out, std::ostream& err);
 
   bool Busy() const { return FBusy; }
@@ -91,7 +90,7 @@ class TDialogForm : public QWidget {
   void OpenDocument();
 
   // Bold green `name`, or italic maroon "[click to select file]" when empty.
-  static void SetFileLabel(const std::string& name, TRoundedLabel* label);
+  static void SetFileLabel(const std::string& name, RoundedLabel* label);
   // Gives the buttons the faces of the window's state.
   void UpdateButtonFaces();
   // Shows the help resource `resource_name` in the floating window; nothing
@@ -103,13 +102,13 @@ class TDialogForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FormCreate(const TDialogStart& start);
+  void FormCreate(const DialogStart& start);
   void CreateComponents();
   // Places the components for the window's size; the labels span its width.
   void LayOut();
   // Asks `dialog` for a file; true with its expanded path stored as the
   // dialog's file name when the user confirmed one.
-  bool ChooseFile(TFileDialogSetup& dialog);
+  bool ChooseFile(FileDialogSetup& dialog);
 
   // Forgets the last job's outcome and empties the status labels.
   void ClearOutcome();
@@ -118,9 +117,9 @@ class TDialogForm : public QWidget {
   void ShowOutcome(bool ok, const std::string& message);
 
   std::string title_;
-  TFileChooser chooser_;
-  TReportJobRunner job_runner_;
-  TFileOpener opener_;
+  FileChooser chooser_;
+  ReportJobRunner job_runner_;
+  FileOpener opener_;
   std::ostream* job_out_ = &std::cout;
   std::ostream* job_err_ = &std::cerr;
   // What the last job wrote, and the file each status line names ("" for
@@ -128,21 +127,21 @@ class TDialogForm : public QWidget {
   std::vector<DraftOutcome> drafts_;
   std::vector<std::string> status_files_;
 
-  TStretchedPicture* Image1 = nullptr;
-  TRoundedLabel* lblInstructions1 = nullptr;
-  TRoundedLabel* lblSourceFile = nullptr;
-  TRoundedLabel* lblInstructions2 = nullptr;
-  TRoundedLabel* lblOutputFile = nullptr;
-  TRoundedLabel* lblInstructions3 = nullptr;
-  TRoundedLabel* lblTemplateFile = nullptr;
-  TRoundedLabel* lblStatus1 = nullptr;
-  TRoundedLabel* lblStatus2 = nullptr;
-  TSvgButton* btnQuit = nullptr;
-  TSvgButton* btnHelp = nullptr;
-  TSvgButton* btnOK = nullptr;
-  TFileDialogSetup OpenDialogSource;
-  TFileDialogSetup SaveDialogOutput;
-  TFileDialogSetup OpenDialogTemplate;
+  StretchedPicture* Image1 = nullptr;
+  RoundedLabel* lblInstructions1 = nullptr;
+  RoundedLabel* lblSourceFile = nullptr;
+  RoundedLabel* lblInstructions2 = nullptr;
+  RoundedLabel* lblOutputFile = nullptr;
+  RoundedLabel* lblInstructions3 = nullptr;
+  RoundedLabel* lblTemplateFile = nullptr;
+  RoundedLabel* lblStatus1 = nullptr;
+  RoundedLabel* lblStatus2 = nullptr;
+  SvgButton* btnQuit = nullptr;
+  SvgButton* btnHelp = nullptr;
+  SvgButton* btnOK = nullptr;
+  FileDialogSetup OpenDialogSource;
+  FileDialogSetup SaveDialogOutput;
+  FileDialogSetup OpenDialogTemplate;
 
   TextLines FButtonSVG;
   bool FSourceChosen = false;

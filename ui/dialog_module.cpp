@@ -5,7 +5,7 @@
 
 #include "ui/dialog_entry.h"
 
-extern "C" int quorvel_run_dialog(quorvel::TApplication& application,
-                                  const quorvel::TDialogStart& start) {
+extern "C" int quorvel_run_dialog(quorvel::Application& application,
+                                  const quorvel::DialogStart& start) {
   return quorvel::RunDialog(application, start);
 }

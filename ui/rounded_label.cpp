@@ -12,15 +12,15 @@ namespace {
 
 constexpr QChar kEllipsis(0x2026);
 
-QPainterPath PanelPath(const QRectF& area, TRoundedLabel::TSquareCorners corners) {
+QPainterPath PanelPath(const QRectF& area, RoundedLabel::SquareCorners corners) {
   QPainterPath path;
-  path.addRoundedRect(area, TRoundedLabel::kRadius, TRoundedLabel::kRadius);
-  if (corners == TRoundedLabel::TSquareCorners::kNone) {
+  path.addRoundedRect(area, RoundedLabel::kRadius, RoundedLabel::kRadius);
+  if (corners == RoundedLabel::SquareCorners::kNone) {
     return path;
   }
   const qreal half = area.height() / 2;
   QPainterPath square;
-  if (corners == TRoundedLabel::TSquareCorners::kTop) {
+  if (corners == RoundedLabel::SquareCorners::kTop) {
     square.addRect(area.left(), area.top(), area.width(), half);
   } else {
     square.addRect(area.left(), area.top() + half, area.width(), half);
@@ -92,39 +92,39 @@ QStringList WrapText(const QString& text, const QFont& font, int width, int max_
   return lines;
 }
 
-TRoundedLabel::TRoundedLabel(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+RoundedLabel::RoundedLabel(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
-void TRoundedLabel::SetCaption(const QString& caption) {
+void RoundedLabel::SetCaption(const QString& caption) {
   caption_ = caption;
   update();
 }
 
-void TRoundedLabel::SetSpacing(const QMargins& spacing) {
+void RoundedLabel::SetSpacing(const QMargins& spacing) {
   spacing_ = spacing;
   update();
 }
 
-void TRoundedLabel::SetSquareCorners(TSquareCorners corners) {
+void RoundedLabel::SetSquareCorners(SquareCorners corners) {
   square_corners_ = corners;
   update();
 }
 
-void TRoundedLabel::SetPlacement(TTextPlacement placement) {
+void RoundedLabel::SetPlacement(TextPlacement placement) {
   placement_ = placement;
   update();
 }
 
-void TRoundedLabel::SetEllipsis(bool ellipsis) {
+void RoundedLabel::SetEllipsis(bool ellipsis) {
   ellipsis_ = ellipsis;
   update();
 }
 
-void TRoundedLabel::SetTextColor(const QColor& color) {
+void RoundedLabel::SetTextColor(const QColor& color) {
   text_color_ = color;
   update();
 }
 
-QStringList TRoundedLabel::LaidOutLines(QList<int>* paragraphs, int& top) const {
+QStringList RoundedLabel::LaidOutLines(QList<int>* paragraphs, int& top) const {
   const QRect area = rect().marginsRemoved(spacing_);
   top = area.top();
   if (area.width() <= 0 || area.height() <= 0) {
@@ -133,18 +133,18 @@ QStringList TRoundedLabel::LaidOutLines(QList<int>* paragraphs, int& top) const 
   const int line_height = QFontMetrics(font()).lineSpacing();
   const int max_lines = ellipsis_ ? std::max(1, area.height() / line_height) : 0;
   const QStringList lines = WrapText(caption_, font(), area.width(), max_lines, paragraphs);
-  if (placement_ == TTextPlacement::kBottomLeft) {
+  if (placement_ == TextPlacement::kBottomLeft) {
     top = area.bottom() + 1 - static_cast<int>(lines.size()) * line_height;
   }
   return lines;
 }
 
-QStringList TRoundedLabel::VisibleLines() const {
+QStringList RoundedLabel::VisibleLines() const {
   int top = 0;
   return LaidOutLines(nullptr, top);
 }
 
-int TRoundedLabel::ParagraphAt(const QPoint& point) const {
+int RoundedLabel::ParagraphAt(const QPoint& point) const {
   const QRect area = rect().marginsRemoved(spacing_);
   QList<int> paragraphs;
   int top = 0;
@@ -157,7 +157,7 @@ int TRoundedLabel::ParagraphAt(const QPoint& point) const {
   return index < paragraphs.size() ? paragraphs[index] : -1;
 }
 
-void TRoundedLabel::paintEvent(QPaintEvent*) {
+void RoundedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.setPen(Qt::NoPen);
@@ -180,9 +180,9 @@ void TRoundedLabel::paintEvent(QPaintEvent*) {
   }
 }
 
-void TRoundedLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void RoundedLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
-void TRoundedLabel::mouseReleaseEvent(QMouseEvent* event) {
+void RoundedLabel::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton && rect().contains(point)) {

@@ -9,27 +9,27 @@
 
 namespace quorvel {
 
-class TRoundedLabel : public QWidget {
+class RoundedLabel : public QWidget {
   Q_OBJECT
 
  public:
   // Which pair of corners is drawn square; the others keep the radius.
-  enum class TSquareCorners { kNone, kTop, kBottom };
+  enum class SquareCorners { kNone, kTop, kBottom };
   // Where the text block sits inside the spacing.
-  enum class TTextPlacement { kTopLeft, kBottomLeft };
+  enum class TextPlacement { kTopLeft, kBottomLeft };
 
   static constexpr int kRadius = 20;
   static constexpr int kOpacity = 200;  // of 255, white
 
-  explicit TRoundedLabel(QWidget* parent = nullptr);
+  explicit RoundedLabel(QWidget* parent = nullptr);
 
   void SetCaption(const QString& caption);
   const QString& Caption() const { return caption_; }
 
   // Space between the panel's edges and its text.
   void SetSpacing(const QMargins& spacing);
-  void SetSquareCorners(TSquareCorners corners);
-  void SetPlacement(TTextPlacement placement);
+  void SetSquareCorners(SquareCorners corners);
+  void SetPlacement(TextPlacement placement);
   // When on, text that does not fit the panel ends in "…" on its last line.
   void SetEllipsis(bool ellipsis);
   void SetTextColor(const QColor& color);
@@ -60,8 +60,8 @@ class TRoundedLabel : public QWidget {
 
   QString caption_;
   QMargins spacing_;
-  TSquareCorners square_corners_ = TSquareCorners::kNone;
-  TTextPlacement placement_ = TTextPlacement::kTopLeft;
+  SquareCorners square_corners_ = SquareCorners::kNone;
+  TextPlacement placement_ = TextPlacement::kTopLeft;
   bool ellipsis_ = false;
   QColor text_color_ = Qt::black;
 };

@@ -4,16 +4,16 @@
 
 namespace quorvel {
 
-TStretchedPicture::TStretchedPicture(QWidget* parent) : QWidget(parent) {
+StretchedPicture::StretchedPicture(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void TStretchedPicture::SetPicture(const QPixmap& picture) {
+void StretchedPicture::SetPicture(const QPixmap& picture) {
   picture_ = picture;
   update();
 }
 
-void TStretchedPicture::paintEvent(QPaintEvent*) {
+void StretchedPicture::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) {
     return;
   }

@@ -6,11 +6,11 @@
 
 namespace quorvel {
 
-class TStretchedPicture : public QWidget {
+class StretchedPicture : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TStretchedPicture(QWidget* parent = nullptr);
+  explicit StretchedPicture(QWidget* parent = nullptr);
 
   void SetPicture(const QPixmap& picture);
   const QPixmap& Picture() const { return picture_; }

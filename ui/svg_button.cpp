@@ -9,28 +9,28 @@ const char kDefaultButtonFace[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="1em" height="1em" viewBox="0 0 16 16">)"
     R"(<circle cx="8" cy="8" r="8" fill="#494c4e"/></svg>)";
 
-TSvgButton::TSvgButton(QWidget* parent) : QWidget(parent) {
-  faces_[static_cast<int>(TButtonState::kNormal)] = kDefaultButtonFace;
+SvgButton::SvgButton(QWidget* parent) : QWidget(parent) {
+  faces_[static_cast<int>(ButtonState::kNormal)] = kDefaultButtonFace;
   shown_face_ = kDefaultButtonFace;
   renderer_.setAspectRatioMode(Qt::KeepAspectRatio);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
 }
 
-void TSvgButton::SetFace(TButtonState state, std::string face) {
+void SvgButton::SetFace(ButtonState state, std::string face) {
   faces_[static_cast<int>(state)] = std::move(face);
 }
 
-const std::string& TSvgButton::Face(TButtonState state) const {
+const std::string& SvgButton::Face(ButtonState state) const {
   return faces_[static_cast<int>(state)];
 }
 
-void TSvgButton::SetShownFace(std::string face) {
+void SvgButton::SetShownFace(std::string face) {
   shown_face_ = std::move(face);
   RedrawAnew();
 }
 
-void TSvgButton::RedrawAnew() {
+void SvgButton::RedrawAnew() {
   const std::string& face = Face(state_);
   if (!face.empty()) {
     shown_face_ = face;
@@ -44,12 +44,12 @@ void TSvgButton::RedrawAnew() {
   update();
 }
 
-void TSvgButton::EnterState(TButtonState state) {
+void SvgButton::EnterState(ButtonState state) {
   state_ = state;
   RedrawAnew();
 }
 
-void TSvgButton::paintEvent(QPaintEvent*) {
+void SvgButton::paintEvent(QPaintEvent*) {
   if (loaded_face_.empty() || !renderer_.isValid()) {
     return;
   }
@@ -58,37 +58,37 @@ void TSvgButton::paintEvent(QPaintEvent*) {
   renderer_.render(&painter, QRectF(rect()));
 }
 
-void TSvgButton::showEvent(QShowEvent* event) {
+void SvgButton::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   RedrawAnew();
 }
 
-void TSvgButton::resizeEvent(QResizeEvent* event) {
+void SvgButton::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   RedrawAnew();
 }
 
-void TSvgButton::enterEvent(QEnterEvent* event) {
+void SvgButton::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  EnterState(TButtonState::kHover);
+  EnterState(ButtonState::kHover);
 }
 
-void TSvgButton::leaveEvent(QEvent* event) {
+void SvgButton::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  EnterState(TButtonState::kNormal);
+  EnterState(ButtonState::kNormal);
 }
 
-void TSvgButton::mousePressEvent(QMouseEvent* event) {
+void SvgButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    EnterState(TButtonState::kPressed);
+    EnterState(ButtonState::kPressed);
   }
   event->accept();
 }
 
-void TSvgButton::mouseReleaseEvent(QMouseEvent* event) {
+void SvgButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool over = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) {
-    EnterState(TButtonState::kHover);
+    EnterState(ButtonState::kHover);
   }
   event->accept();
   if (!over) {

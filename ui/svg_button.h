@@ -11,27 +11,27 @@ namespace quorvel {
 // The plain dark grey disc a button shows before it is given faces.
 extern const char kDefaultButtonFace[];
 
-class TSvgButton : public QWidget {
+class SvgButton : public QWidget {
   Q_OBJECT
 
  public:
-  enum class TButtonState { kNormal, kHover, kPressed };
+  enum class ButtonState { kNormal, kHover, kPressed };
 
   // Shows kDefaultButtonFace, which is also its normal face; the hover and
   // pressed slots are empty.
-  explicit TSvgButton(QWidget* parent = nullptr);
+  explicit SvgButton(QWidget* parent = nullptr);
 
   // The face kept for `state`; an empty one leaves the shown face in place.
   // Setting a slot does not redraw.
-  void SetFace(TButtonState state, std::string face);
-  const std::string& Face(TButtonState state) const;
+  void SetFace(ButtonState state, std::string face);
+  const std::string& Face(ButtonState state) const;
 
   // Sets the face drawn now and redraws; the redraw takes the face of the
   // current state when that slot is not empty.
   void SetShownFace(std::string face);
   const std::string& ShownFace() const { return shown_face_; }
 
-  TButtonState State() const { return state_; }
+  ButtonState State() const { return state_; }
 
  signals:
   // The left button was pressed and released over the button.
@@ -52,12 +52,12 @@ class TSvgButton : public QWidget {
   // Takes the face of the current state (unless its slot is empty) and
   // schedules a paint.
   void RedrawAnew();
-  void EnterState(TButtonState state);
+  void EnterState(ButtonState state);
 
   std::array<std::string, 3> faces_;
   std::string shown_face_;
   std::string loaded_face_;
-  TButtonState state_ = TButtonState::kNormal;
+  ButtonState state_ = ButtonState::kNormal;
   QSvgRenderer renderer_;
 };
 

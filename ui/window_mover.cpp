@@ -7,38 +7,38 @@
 
 namespace quorvel {
 
-TWindowMover::TWindowMover(QWidget* window) : QObject(window), window_(window) { Watch(window); }
+WindowMover::WindowMover(QWidget* window) : QObject(window), window_(window) { Watch(window); }
 
-void TWindowMover::Watch(QWidget* widget) { widget->installEventFilter(this); }
+void WindowMover::Watch(QWidget* widget) { widget->installEventFilter(this); }
 
-bool TWindowMover::eventFilter(QObject* watched, QEvent* event) {
+bool WindowMover::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) {
-        drag_ = TDrag::kPressed;
+        drag_ = Drag::kPressed;
         press_global_ = mouse->globalPosition().toPoint();
         window_at_press_ = window_->pos();
       } else {
-        drag_ = TDrag::kNone;
+        drag_ = Drag::kNone;
       }
       break;
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (drag_ == TDrag::kNone || !mouse->buttons().testFlag(Qt::LeftButton)) {
+      if (drag_ == Drag::kNone || !mouse->buttons().testFlag(Qt::LeftButton)) {
         break;
       }
       const QPoint travelled = mouse->globalPosition().toPoint() - press_global_;
-      if (drag_ == TDrag::kPressed) {
+      if (drag_ == Drag::kPressed) {
         if (travelled.manhattanLength() < QApplication::startDragDistance()) {
           return true;
         }
         QWindow* handle = window_->windowHandle();
-        drag_ = handle != nullptr && handle->startSystemMove() ? TDrag::kMovingBySystem
-                                                               : TDrag::kFollowing;
+        drag_ = handle != nullptr && handle->startSystemMove() ? Drag::kMovingBySystem
+                                                               : Drag::kFollowing;
       }
-      if (drag_ == TDrag::kFollowing) {
+      if (drag_ == Drag::kFollowing) {
         window_->move(window_at_press_ + travelled);
       }
       return true;
@@ -48,8 +48,8 @@ bool TWindowMover::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() != Qt::LeftButton) {
         break;
       }
-      const bool dragged = drag_ == TDrag::kMovingBySystem || drag_ == TDrag::kFollowing;
-      drag_ = TDrag::kNone;
+      const bool dragged = drag_ == Drag::kMovingBySystem || drag_ == Drag::kFollowing;
+      drag_ = Drag::kNone;
       // A drag is no click.
       return dragged;
     }

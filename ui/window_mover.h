@@ -14,11 +14,11 @@ namespace quorvel {
 // far, the window moves: the window system moves it where it can
 // (QWindow::startSystemMove), otherwise it follows the pointer, and the
 // widget sees neither the moves nor the release of that drag.
-class TWindowMover : public QObject {
+class WindowMover : public QObject {
   Q_OBJECT
 
  public:
-  explicit TWindowMover(QWidget* window);
+  explicit WindowMover(QWidget* window);
 
   // Drags by `widget` too (the window itself is watched from the start).
   void Watch(QWidget* widget);
@@ -27,10 +27,10 @@ class TWindowMover : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class TDrag { kNone, kPressed, kMovingBySystem, kFollowing };
+  enum class Drag { kNone, kPressed, kMovingBySystem, kFollowing };
 
   QWidget* window_;
-  TDrag drag_ = TDrag::kNone;
+  Drag drag_ = Drag::kNone;
   QPoint press_global_;     // where the left button went down, on the screen
   QPoint window_at_press_;  // the window's position then
 };

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
     Close();
     descriptor_ = other.Release();
@@ -14,13 +14,13 @@ TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
   return *this;
 }
 
-int TFileDescriptor::Release() {
+int FileDescriptor::Release() {
   const int descriptor = descriptor_;
   descriptor_ = -1;
   return descriptor;
 }
 
-bool TFileDescriptor::Close() {
+bool FileDescriptor::Close() {
   const int descriptor = Release();
   return descriptor < 0 || close(descriptor) == 0 || errno == EINTR;
 }

@@ -5,16 +5,16 @@ namespace quorvel {
 
 // Owns one open file descriptor (or none, -1) and closes it when it ends. It
 // can be moved, never copied, so every descriptor is closed exactly once.
-class TFileDescriptor {
+class FileDescriptor {
  public:
-  TFileDescriptor() = default;
+  FileDescriptor() = default;
   // Takes over `descriptor`; -1 (or any negative value) holds none.
-  explicit TFileDescriptor(int descriptor) : descriptor_(descriptor < 0 ? -1 : descriptor) {}
-  ~TFileDescriptor() { Close(); }
-  TFileDescriptor(TFileDescriptor&& other) noexcept : descriptor_(other.Release()) {}
-  TFileDescriptor& operator=(TFileDescriptor&& other) noexcept;
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor < 0 ? -1 : descriptor) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   // The descriptor held, or -1.
   int Get() const { return descriptor_; }

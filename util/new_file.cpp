@@ -18,8 +18,8 @@ std::string Failure(const char* what, const std::string& name, int error) {
 
 // Opens `name` as a new file for writing; holds none, with errno set, when
 // anything stands at the name.
-TFileDescriptor OpenNew(const std::string& name) {
-  return TFileDescriptor(
+FileDescriptor OpenNew(const std::string& name) {
+  return FileDescriptor(
       open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
@@ -37,9 +37,9 @@ std::string SystemErrorText(int error) {
 
 bool IsNoRoomError(int error) { return error == ENOSPC || error == EDQUOT; }
 
-TNewFile::~TNewFile() { Release(); }
+NewFile::~NewFile() { Release(); }
 
-void TNewFile::Release() {
+void NewFile::Release() {
   descriptor_.Close();
   if (!name_.empty() && !kept_) {
     unlink(name_.c_str());
@@ -48,7 +48,7 @@ void TNewFile::Release() {
   kept_ = false;
 }
 
-bool TNewFile::Write(std::string_view bytes, std::string& message) {
+bool NewFile::Write(std::string_view bytes, std::string& message) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor_.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
@@ -65,7 +65,7 @@ bool TNewFile::Write(std::string_view bytes, std::string& message) {
   return true;
 }
 
-bool TNewFile::Close(std::string& message) {
+bool NewFile::Close(std::string& message) {
   if (!descriptor_.Close()) {
     error_ = errno;
     message = Failure("Unable to write file", name_, error_);
@@ -74,8 +74,8 @@ bool TNewFile::Close(std::string& message) {
   return true;
 }
 
-bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message,
-                   const TNamePassedOver& passed_over) {
+bool CreateNewFile(std::string_view wanted, NewFile& file, std::string& message,
+                   const NamePassedOver& passed_over) {
   for (unsigned number = 0;; ++number) {
     const std::string name = NumberedFileName(wanted, number);
     // Looked at first so that taken names cost no failed creation; the
@@ -83,7 +83,7 @@ bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message
     if (FileNameTaken(name) || (passed_over && passed_over(name))) {
       continue;
     }
-    TFileDescriptor descriptor = OpenNew(name);
+    FileDescriptor descriptor = OpenNew(name);
     if (!descriptor.IsOpen() && errno == EEXIST) {
       continue;  // taken since it was looked at; O_EXCL fails on any link too
     }
@@ -100,9 +100,9 @@ bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message
   }
 }
 
-bool CreateFileNamed(std::string_view name, TNewFile& file, std::string& message) {
+bool CreateFileNamed(std::string_view name, NewFile& file, std::string& message) {
   const std::string path(name);
-  TFileDescriptor descriptor = OpenNew(path);
+  FileDescriptor descriptor = OpenNew(path);
   if (!descriptor.IsOpen()) {
     file.error_ = errno;
     message = Failure("Unable to create file", path, file.error_);
@@ -116,11 +116,11 @@ bool CreateFileNamed(std::string_view name, TNewFile& file, std::string& message
 }
 
 bool WriteNewTextFile(std::string_view wanted, const TextLines& lines, std::string& name,
-                      std::string& message, const TNamePassedOver& passed_over) {
+                      std::string& message, const NamePassedOver& passed_over) {
   // The text is made before the file, so that running out of memory for it
   // leaves no empty file behind.
   const std::string text = LinesText(lines);
-  TNewFile file;
+  NewFile file;
   if (!CreateNewFile(wanted, file, message, passed_over) || !file.Write(text, message) ||
       !file.Close(message)) {
     return false;

@@ -14,12 +14,12 @@ namespace quorvel {
 // A file that this process has just created and holds open for writing. When
 // the object ends, the file is closed and, unless Keep() was called, removed:
 // a file whose writing failed or was cut short by an error does not stay.
-class TNewFile {
+class NewFile {
  public:
-  TNewFile() = default;
-  ~TNewFile();
-  TNewFile(const TNewFile&) = delete;
-  TNewFile& operator=(const TNewFile&) = delete;
+  NewFile() = default;
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
 
   const std::string& Name() const { return name_; }
 
@@ -40,14 +40,14 @@ class TNewFile {
   void Keep() { kept_ = true; }
 
  private:
-  friend bool CreateNewFile(std::string_view, TNewFile&, std::string&,
+  friend bool CreateNewFile(std::string_view, NewFile&, std::string&,
                             const std::function<bool(const std::string&)>&);
-  friend bool CreateFileNamed(std::string_view, TNewFile&, std::string&);
+  friend bool CreateFileNamed(std::string_view, NewFile&, std::string&);
 
   // Closes the file held, if any, and removes it unless it is kept.
   void Release();
 
-  TFileDescriptor descriptor_;
+  FileDescriptor descriptor_;
   std::string name_;
   bool kept_ = false;
   int error_ = 0;
@@ -64,7 +64,7 @@ bool IsNoRoomError(int error);
 
 // Says whether a caller's own rule passes over `name`, although nothing
 // stands at it.
-using TNamePassedOver = std::function<bool(const std::string&)>;
+using NamePassedOver = std::function<bool(const std::string&)>;
 
 // Creates a new, empty file, open for writing in `file`, at the first name of
 // the sequence numbering (NumberedFileName: `wanted`, then "_00001" before the
@@ -75,21 +75,21 @@ using TNamePassedOver = std::function<bool(const std::string&)>;
 // ever written through. False with `Unable to create file "<name>": <reason>`
 // when a name cannot be created for another reason; `file` then holds what it
 // held, and Error() gives the reason's error number.
-[[nodiscard]] bool CreateNewFile(std::string_view wanted, TNewFile& file, std::string& message,
-                                 const TNamePassedOver& passed_over = nullptr);
+[[nodiscard]] bool CreateNewFile(std::string_view wanted, NewFile& file, std::string& message,
+                                 const NamePassedOver& passed_over = nullptr);
 
 // Creates the new, empty file `name` itself, as CreateNewFile does but with no
 // numbering: false with `Unable to create file "<name>": File exists` when
 // anything stands at the name, a link included, and with the same message for
 // other reasons; `file` then holds what it held, and Error() gives the error.
-[[nodiscard]] bool CreateFileNamed(std::string_view name, TNewFile& file, std::string& message);
+[[nodiscard]] bool CreateFileNamed(std::string_view name, NewFile& file, std::string& message);
 
 // Writes `lines` as a text file (LinesText) created by CreateNewFile and puts
 // its name in `name`. False with the message of CreateNewFile or of
-// TNewFile::Write or Close; a file that was created but not written
+// NewFile::Write or Close; a file that was created but not written
 // completely is removed, and `name` is left unchanged.
 [[nodiscard]] bool WriteNewTextFile(std::string_view wanted, const TextLines& lines,
                                     std::string& name, std::string& message,
-                                    const TNamePassedOver& passed_over = nullptr);
+                                    const NamePassedOver& passed_over = nullptr);
 
 }  // namespace quorvel

@@ -82,7 +82,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
     message = "Unable to open file \"" + path.string() + "\": " + std::string(reason);
     return false;
   };
-  const TFileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.IsOpen()) {
     return fail(std::strerror(errno));
   }

@@ -1,5 +1,5 @@
 // A stand-in for the dialog module, loaded by the executable like the real
-// one: it links no core of its own (TApplication comes from the executable)
+// one: it links no core of its own (Application comes from the executable)
 // and prints the start values it was handed. Built without
 // QUORVEL_FAKE_DIALOG_ENTRY it has no entry at all.
 #include <iostream>
@@ -8,8 +8,8 @@
 #include "app/dialog_module.h"
 
 #ifdef QUORVEL_FAKE_DIALOG_ENTRY
-extern "C" int quorvel_run_dialog(quorvel::TApplication& application,
-                                  const quorvel::TDialogStart& start) {
+extern "C" int quorvel_run_dialog(quorvel::Application& application,
+                                  const quorvel::DialogStart& start) {
   std::cout << "dialog of " << application.ExeName() << ": input=" << start.input
             << " template=" << start.template_selector << " output=" << start.output
             << " debug=" << (start.debug ? "yes" : "no") << '\n';

@@ -42,7 +42,7 @@ struct Outcome {
 Outcome RunArguments(const Strings& arguments) {
   Strings all{"quorvel"};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  TApplication application(all);
+  Application application(all);
   std::ostringstream out, err;
   Outcome run;
   int interrupted_by = -1;
@@ -240,7 +240,7 @@ TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
 // The dialog stand-in: records that it ran and what it was prefilled with.
 int dialog_runs = 0;
 std::string dialog_input;
-int FakeDialog(TApplication&, const TDialogStart& start, std::ostream&, std::ostream&) {
+int FakeDialog(Application&, const DialogStart& start, std::ostream&, std::ostream&) {
   ++dialog_runs;
   dialog_input = start.input;
   return 7;

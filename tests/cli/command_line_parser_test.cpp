@@ -23,7 +23,7 @@ struct Parsed {
 Parsed ParseArguments(const Strings& arguments, const std::string& program = "quorvel") {
   Strings all{program};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  TApplication application(all);
+  Application application(all);
   std::ostringstream out;
   TCommandLineParse parser(application, out);
   parser.Parse();
@@ -78,8 +78,8 @@ TEST(TArgumentSpec, DerivesOptionStringsAndUsageLine) {
   }
 }
 
-TEST(THashedStringList, KeepsOrderAndSkipsRepeatsOfAnyCase) {
-  THashedStringList list;
+TEST(HashedStringList, KeepsOrderAndSkipsRepeatsOfAnyCase) {
+  HashedStringList list;
   for (const char* item : {"b.html", "a=1", "B.HTML", "A=1", "a=2", "c"}) {
     list.Add(item);
   }
@@ -164,7 +164,7 @@ TEST(TCommandLineParse, RecordsAndValidatesArguments) {
 }
 
 TEST(TCommandLineParse, AnswersOptionQueries) {
-  TApplication application({"quorvel", "--dialog", "-o", "Out.html"});
+  Application application({"quorvel", "--dialog", "-o", "Out.html"});
   std::ostringstream out;
   TCommandLineParse parser(application, out);
   parser.Parse();
@@ -217,7 +217,7 @@ TEST(TCommandLineParse, PrintsVersionWithoutUsage) {
 }
 
 TEST(TCommandLineParse, ShowTextOfMissingResourcePrintsHeaderAndTerminates) {
-  TApplication application({"quorvel"});
+  Application application({"quorvel"});
   std::ostringstream out;
   TCommandLineParse parser(application, out);
   parser.ShowText("NO-SUCH-TEXT");

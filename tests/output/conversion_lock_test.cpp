@@ -28,13 +28,13 @@ class TakeConversionTurnTest : public ::testing::Test {
     fs::create_directories(dir_.path() / "run");
   }
 
-  TTurn Take(milliseconds limit, TFileDescriptor& lock) {
+  Turn Take(milliseconds limit, FileDescriptor& lock) {
     return TakeConversionTurn(limit, interrupt_, lock, lock_folder_);
   }
 
   testing::ScopedTempDir dir_;
   testing::ScopedEnv runtime_;
-  TInterruptWatch interrupt_;
+  InterruptWatch interrupt_;
   std::string lock_folder_;
 };
 
@@ -57,27 +57,27 @@ TEST_F(TakeConversionTurnTest, TakesTurnsOnALockFile) {
   for (const auto& c : cases) {
     testing::ScopedEnv runtime_name("XDG_RUNTIME_DIR", c.runtime);
     testing::ScopedEnv cache_name("XDG_CACHE_HOME", c.cache);
-    TFileDescriptor lock;
-    ASSERT_EQ(Take(milliseconds(10000), lock), TTurn::kTaken) << c.name;
+    FileDescriptor lock;
+    ASSERT_EQ(Take(milliseconds(10000), lock), Turn::kTaken) << c.name;
     EXPECT_EQ(lock_folder_, c.lock.parent_path().string()) << c.name;
     struct stat info {};
     ASSERT_EQ(stat(c.lock.c_str(), &info), 0) << c.name;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
 
-    TFileDescriptor waiting;
+    FileDescriptor waiting;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(Take(milliseconds(300), waiting), TTurn::kTimeUp) << c.name;
+    EXPECT_EQ(Take(milliseconds(300), waiting), Turn::kTimeUp) << c.name;
     EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(300)) << c.name;
     lock.Close();
-    EXPECT_EQ(Take(milliseconds(300), waiting), TTurn::kTaken) << c.name;
+    EXPECT_EQ(Take(milliseconds(300), waiting), Turn::kTaken) << c.name;
   }
 
   // A link in the lock's place is not followed.
   fs::remove_all(runtime / "quorvel");
   fs::create_directories(runtime / "quorvel");
   fs::create_symlink(dir_.path() / "target", runtime / "quorvel/soffice.lock");
-  TFileDescriptor lock;
-  EXPECT_EQ(Take(milliseconds(10000), lock), TTurn::kTaken);
+  FileDescriptor lock;
+  EXPECT_EQ(Take(milliseconds(10000), lock), Turn::kTaken);
   EXPECT_FALSE(fs::exists(dir_.path() / "target"));
 }
 
@@ -128,8 +128,8 @@ TEST_F(TakeConversionTurnTest, PassesOverLockFoldersOthersCouldHold) {
     const int stranger = open((below / "soffice.lock").c_str(), O_RDWR);
     ASSERT_EQ(flock(stranger, LOCK_EX), 0) << c.name;
 
-    TFileDescriptor lock;
-    EXPECT_EQ(Take(milliseconds(300), lock), TTurn::kTaken) << c.name;
+    FileDescriptor lock;
+    EXPECT_EQ(Take(milliseconds(300), lock), Turn::kTaken) << c.name;
     EXPECT_TRUE(fs::is_regular_file(cache / "quorvel/soffice.lock")) << c.name;
     close(stranger);
   }
@@ -137,15 +137,15 @@ TEST_F(TakeConversionTurnTest, PassesOverLockFoldersOthersCouldHold) {
 
 // A signal caught while waiting ends the wait at once.
 TEST_F(TakeConversionTurnTest, StopsWaitingWhenASignalIsCaught) {
-  TFileDescriptor held;
-  ASSERT_EQ(Take(milliseconds(1000), held), TTurn::kTaken);
+  FileDescriptor held;
+  ASSERT_EQ(Take(milliseconds(1000), held), Turn::kTaken);
   std::thread sender([] {
     std::this_thread::sleep_for(milliseconds(200));
     kill(getpid(), SIGINT);
   });
-  TFileDescriptor waiting;
+  FileDescriptor waiting;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Take(milliseconds(60000), waiting), TTurn::kInterrupted);
+  EXPECT_EQ(Take(milliseconds(60000), waiting), Turn::kInterrupted);
   sender.join();
   EXPECT_EQ(interrupt_.Caught(), SIGINT);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

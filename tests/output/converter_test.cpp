@@ -93,11 +93,11 @@ class ConvertToDocxTest : public ::testing::Test {
     const std::string stem = (out() / "report").string();
     std::ofstream(stem + ".html") << "<p>draft</p>\n";
     int caught_signal = -1;
-    const TConversionEnd end = ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", step_limit,
-                                             lock_limit, caught_signal, why);
-    EXPECT_NE(end, TConversionEnd::kInterrupted);
+    const ConversionEnd end = ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", step_limit,
+                                            lock_limit, caught_signal, why);
+    EXPECT_NE(end, ConversionEnd::kInterrupted);
     EXPECT_EQ(caught_signal, 0);
-    return end == TConversionEnd::kConverted;
+    return end == ConversionEnd::kConverted;
   }
 
   testing::ScopedTempDir bin_;
@@ -136,10 +136,10 @@ TEST_F(ConvertToDocxTest, EndsAHangingStepAtItsTimeLimit) {
 TEST_F(ConvertToDocxTest, SaysWhenAnotherRunHeldTheLock) {
   std::string why;
   ASSERT_TRUE(Convert(milliseconds(10000), milliseconds(10000), why)) << why;
-  const TInterruptWatch interrupt;
-  TFileDescriptor held;
+  const InterruptWatch interrupt;
+  FileDescriptor held;
   std::string lock_folder;
-  ASSERT_EQ(TakeConversionTurn(milliseconds(1000), interrupt, held, lock_folder), TTurn::kTaken);
+  ASSERT_EQ(TakeConversionTurn(milliseconds(1000), interrupt, held, lock_folder), Turn::kTaken);
   fs::remove(dir_.path() / "soffice.log");
   EXPECT_FALSE(Convert(milliseconds(10000), milliseconds(300), why));
   EXPECT_EQ(why, "another conversion held the lock for 0.3 s");
@@ -172,7 +172,7 @@ TEST_F(ConvertToDocxTest, HandsBackTheSignalThatInterruptedIt) {
     std::string why = "earlier";
     EXPECT_EQ(ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", milliseconds(10000),
                             milliseconds(10000), caught_signal, why),
-              TConversionEnd::kInterrupted)
+              ConversionEnd::kInterrupted)
         << c.fault;
     sender.join();
     EXPECT_EQ(caught_signal, c.signal) << c.fault;

@@ -15,12 +15,12 @@ bool Readable(int fd) {
 
 // While the watch lives, each ending signal is noted and wakes the reader;
 // afterwards the earlier handling is back.
-TEST(TInterruptWatch, CatchesTheEndingSignalsForItsLifetime) {
+TEST(InterruptWatch, CatchesTheEndingSignalsForItsLifetime) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction before {};
     sigaction(signal_number, nullptr, &before);
     {
-      const TInterruptWatch watch;
+      const InterruptWatch watch;
       ASSERT_GE(watch.WakeFd(), 0) << signal_number;
       EXPECT_EQ(watch.Caught(), 0) << signal_number;
       EXPECT_FALSE(Readable(watch.WakeFd())) << signal_number;
@@ -35,13 +35,13 @@ TEST(TInterruptWatch, CatchesTheEndingSignalsForItsLifetime) {
 }
 
 // A run under nohup ignores SIGHUP, and keeps ignoring it under the watch.
-TEST(TInterruptWatch, LeavesIgnoredSignalsIgnored) {
+TEST(InterruptWatch, LeavesIgnoredSignalsIgnored) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction before {};
   sigaction(SIGHUP, &ignore, &before);
   {
-    const TInterruptWatch watch;
+    const InterruptWatch watch;
     struct sigaction during {};
     sigaction(SIGHUP, nullptr, &during);
     EXPECT_EQ(during.sa_handler, SIG_IGN);

@@ -136,7 +136,7 @@ TEST(RunAndWait, EndsTheProgramWhenTheWatchCatchesASignal) {
   const auto pids = dir.path() / "pids";
   const auto script =
       testing::WriteScript(dir, "hang.sh", "sleep 1000 &\necho $$ $! >\"$1\"\nwait\n");
-  const TInterruptWatch interrupt;
+  const InterruptWatch interrupt;
   std::thread sender([&] {
     testing::WaitForPids(pids, 1);
     kill(getpid(), SIGHUP);

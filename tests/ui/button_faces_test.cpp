@@ -11,7 +11,7 @@
 namespace quorvel::testing {
 namespace {
 
-class TButtonFacesTest : public QObject {
+class ButtonFacesTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -119,7 +119,7 @@ class TButtonFacesTest : public QObject {
 }  // namespace
 
 int RunButtonFacesTests(int argc, char** argv) {
-  TButtonFacesTest test;
+  ButtonFacesTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

@@ -21,7 +21,7 @@
 namespace quorvel::testing {
 namespace {
 
-using TButtonState = TSvgButton::TButtonState;
+using ButtonState = SvgButton::ButtonState;
 
 const QString kNoFile = "[click to select file]";
 
@@ -32,12 +32,12 @@ std::string ResourceFace(const char* key) {
 }
 
 // A dialog whose file dialogs and job the test answers.
-struct TDialogFixture {
-  explicit TDialogFixture(const std::string& input = "", const std::string& template_selector = "",
-                          const std::string& output = "")
-      : TDialogFixture(TDialogStart{input, template_selector, output}) {}
-  explicit TDialogFixture(const TDialogStart& start) : form("quorvel", start) {
-    form.SetFileChooser([this](QWidget*, const TFileDialogSetup& dialog) {
+struct DialogFixture {
+  explicit DialogFixture(const std::string& input = "", const std::string& template_selector = "",
+                         const std::string& output = "")
+      : DialogFixture(DialogStart{input, template_selector, output}) {}
+  explicit DialogFixture(const DialogStart& start) : form("quorvel", start) {
+    form.SetFileChooser([this](QWidget*, const FileDialogSetup& dialog) {
       asked.push_back(dialog);
       return answer;
     });
@@ -60,12 +60,12 @@ struct TDialogFixture {
   T* Find(const char* name) {
     return form.findChild<T*>(name);
   }
-  TRoundedLabel* Label(const char* name) { return Find<TRoundedLabel>(name); }
-  TSvgButton* Button(const char* name) { return Find<TSvgButton>(name); }
+  RoundedLabel* Label(const char* name) { return Find<RoundedLabel>(name); }
+  SvgButton* Button(const char* name) { return Find<SvgButton>(name); }
 
   TDialogForm form;
   std::optional<std::string> answer;
-  std::vector<TFileDialogSetup> asked;
+  std::vector<FileDialogSetup> asked;
   std::vector<std::vector<std::string>> jobs;
   std::function<void()> during_job;
   bool job_result = true;
@@ -88,7 +88,7 @@ QString HelpShownBy(const std::function<void()>& action) {
 
 // A point in the middle of the row of `label` that shows its caption line
 // `line`; a null point when no row shows it.
-QPoint PointOnLine(const TRoundedLabel* label, int line) {
+QPoint PointOnLine(const RoundedLabel* label, int line) {
   int first = -1;
   int last = -1;
   for (int y = 0; y < label->height(); ++y) {
@@ -126,7 +126,7 @@ constexpr char kNeedsLibreOffice[] =
 
 // Drafts as a job hands them back, for the status panel's cases.
 using Document = DraftOutcome::Document;
-struct TOutcomeCase {
+struct OutcomeCase {
   const char* name;
   std::vector<DraftOutcome> drafts;
   QString status;                  // the status panel's caption
@@ -134,8 +134,8 @@ struct TOutcomeCase {
   std::string ctrl_o;              // the file Ctrl+O opens
 };
 
-const std::vector<TOutcomeCase>& OutcomeCases() {
-  static const std::vector<TOutcomeCase> cases = {
+const std::vector<OutcomeCase>& OutcomeCases() {
+  static const std::vector<OutcomeCase> cases = {
       {"converted",
        {{"/r/a.html", Document::kMade, "/r/a.docx", ""}},
        "/r/a.html\n/r/a.docx\n",
@@ -173,7 +173,7 @@ QString ExpectedHelp(const char* resource) {
   return text;
 }
 
-class TDialogFormTest : public QObject {
+class DialogFormTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -213,7 +213,7 @@ class TDialogFormTest : public QObject {
   void PlacesItsComponents() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    TDialogFixture dialog;
+    DialogFixture dialog;
     dialog.form.resize(1024, 768);
     QCOMPARE(dialog.Find<QWidget>(qPrintable(name))->geometry(), geometry);
   }
@@ -254,8 +254,8 @@ class TDialogFormTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, hint);
-    TDialogFixture dialog;
-    TRoundedLabel* label = dialog.Label(qPrintable(name));
+    DialogFixture dialog;
+    RoundedLabel* label = dialog.Label(qPrintable(name));
     QCOMPARE(label->Caption(), caption);
     QCOMPARE(label->toolTip(), hint);
     QCOMPARE(dialog.Button("btnQuit")->toolTip(), QString("Quit  [Esc]"));
@@ -287,11 +287,11 @@ class TDialogFormTest : public QObject {
     QFETCH(QString, output);
     QFETCH(QStringList, captions);
     QFETCH(bool, source_chosen);
-    TDialogFixture dialog(input.toStdString(), template_selector.toStdString(),
-                          output.toStdString());
+    DialogFixture dialog(input.toStdString(), template_selector.toStdString(),
+                         output.toStdString());
     const char* names[] = {"lblSourceFile", "lblOutputFile", "lblTemplateFile"};
     for (int i = 0; i < 3; ++i) {
-      TRoundedLabel* label = dialog.Label(names[i]);
+      RoundedLabel* label = dialog.Label(names[i]);
       const bool named = captions[i] != kNoFile;
       QCOMPARE(label->Caption(), captions[i]);
       QCOMPARE(label->font().bold(), named);
@@ -308,16 +308,16 @@ class TDialogFormTest : public QObject {
   // The OK button turns green as soon as a page is chosen; the other buttons
   // are coloured and grey while pressed.
   void ButtonFacesFollowTheState() {
-    TDialogFixture dialog;
-    TSvgButton* ok = dialog.Button("btnOK");
+    DialogFixture dialog;
+    SvgButton* ok = dialog.Button("btnOK");
     for (const auto& [name, face, pressed] : {std::tuple{"btnOK", "ok inactive", "ok inactive"},
                                               std::tuple{"btnQuit", "quit", "quit inactive"},
                                               std::tuple{"btnHelp", "info", "info inactive"}}) {
-      TSvgButton* button = dialog.Button(name);
+      SvgButton* button = dialog.Button(name);
       QCOMPARE(button->ShownFace(), ResourceFace(face));
-      QCOMPARE(button->Face(TButtonState::kNormal), ResourceFace(face));
-      QCOMPARE(button->Face(TButtonState::kHover), ResourceFace(face));
-      QCOMPARE(button->Face(TButtonState::kPressed), ResourceFace(pressed));
+      QCOMPARE(button->Face(ButtonState::kNormal), ResourceFace(face));
+      QCOMPARE(button->Face(ButtonState::kHover), ResourceFace(face));
+      QCOMPARE(button->Face(ButtonState::kPressed), ResourceFace(pressed));
     }
     QTest::keyClick(&dialog.form, Qt::Key_Return);
     QVERIFY(dialog.jobs.empty());
@@ -325,8 +325,8 @@ class TDialogFormTest : public QObject {
     dialog.answer = "/data/latest.html";
     dialog.Label("lblSourceFile")->clicked();
     QVERIFY(dialog.form.SourceChosen());
-    QCOMPARE(ok->Face(TButtonState::kNormal), ResourceFace("ok"));
-    QCOMPARE(ok->Face(TButtonState::kPressed), ResourceFace("ok inactive"));
+    QCOMPARE(ok->Face(ButtonState::kNormal), ResourceFace("ok"));
+    QCOMPARE(ok->Face(ButtonState::kPressed), ResourceFace("ok inactive"));
     QCOMPARE(ok->ShownFace(), ResourceFace("ok"));
     QTest::mousePress(ok, Qt::LeftButton);
     QCOMPARE(ok->ShownFace(), ResourceFace("ok inactive"));
@@ -347,8 +347,8 @@ class TDialogFormTest : public QObject {
     QFETCH(QString, label);
     QFETCH(QString, title);
     QFETCH(bool, save);
-    TDialogFixture dialog("given.html", "", "");
-    TRoundedLabel* file_label = dialog.Label(qPrintable(label));
+    DialogFixture dialog("given.html", "", "");
+    RoundedLabel* file_label = dialog.Label(qPrintable(label));
     const QString before = file_label->Caption();
 
     // Cancelling changes nothing.
@@ -378,7 +378,7 @@ class TDialogFormTest : public QObject {
   }
 
   void ChoosingASourceClearsTheLastOutcome() {
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     dialog.job_message = "/data/given.html.html\n";
     QTest::keyClick(&dialog.form, Qt::Key_Return);
     dialog.answer = "/data/next.html";
@@ -414,7 +414,7 @@ class TDialogFormTest : public QObject {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, action);
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     const QString help =
         HelpShownBy([&] { QTest::keyClick(&dialog.form, Qt::Key(key), modifiers); });
     QStringList happened;
@@ -424,7 +424,7 @@ class TDialogFormTest : public QObject {
     if (!dialog.form.isVisible()) {
       happened << "closed";
     }
-    for (const TFileDialogSetup& asked : dialog.asked) {
+    for (const FileDialogSetup& asked : dialog.asked) {
       happened << QString::fromStdString(asked.title);
     }
     if (!help.isEmpty()) {
@@ -449,7 +449,7 @@ class TDialogFormTest : public QObject {
     if (!FindResource(resource.toStdString())) {
       QSKIP("the program holds no such help text");
     }
-    TDialogFixture dialog;
+    DialogFixture dialog;
     const QString shown =
         HelpShownBy([&] { QTest::mouseClick(dialog.Button("btnHelp"), mouse_button); });
     QCOMPARE(shown, ExpectedHelp(qPrintable(resource)));
@@ -458,13 +458,13 @@ class TDialogFormTest : public QObject {
   }
 
   void HelpForAMissingResourceShowsNothing() {
-    TDialogFixture dialog;
+    DialogFixture dialog;
     QVERIFY(!AnswerModal([&] { dialog.form.ShowHelpText("NO-SUCH-HELP"); },
                          [](QWidget* window) { window->close(); }));
   }
 
   void MouseRunsAndQuits() {
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     QTest::mouseClick(dialog.Button("btnOK"), Qt::LeftButton);
     QCOMPARE(dialog.jobs.size(), std::size_t{1});
     QTest::mouseClick(dialog.Button("btnQuit"), Qt::RightButton);
@@ -486,7 +486,7 @@ class TDialogFormTest : public QObject {
     QFETCH(bool, result);
     QFETCH(QString, message);
     QFETCH(QString, status);
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     dialog.job_result = result;
     dialog.job_message = message.toStdString();
     QTest::keyClick(&dialog.form, Qt::Key_Return);
@@ -498,7 +498,7 @@ class TDialogFormTest : public QObject {
     // The coloured faces show again at once, without the pointer passing.
     for (const auto& [name, face] :
          {std::pair{"btnOK", "ok"}, std::pair{"btnQuit", "quit"}, std::pair{"btnHelp", "info"}}) {
-      QCOMPARE(dialog.Button(name)->Face(TButtonState::kNormal), ResourceFace(face));
+      QCOMPARE(dialog.Button(name)->Face(ButtonState::kNormal), ResourceFace(face));
       QCOMPARE(dialog.Button(name)->ShownFace(), ResourceFace(face));
     }
     if (result) {
@@ -517,8 +517,8 @@ class TDialogFormTest : public QObject {
   }
   void ShowsWhatBecameOfEachDocument() {
     QFETCH(int, index);
-    const TOutcomeCase& c = OutcomeCases()[index];
-    TDialogFixture dialog("given.html");
+    const OutcomeCase& c = OutcomeCases()[index];
+    DialogFixture dialog("given.html");
     dialog.form.resize(1024, 768);
     dialog.job_drafts = c.drafts;
     dialog.job_message = "/r/a.html\n";
@@ -533,12 +533,12 @@ class TDialogFormTest : public QObject {
   void OpensTheFilesItNames_data() { ShowsWhatBecameOfEachDocument_data(); }
   void OpensTheFilesItNames() {
     QFETCH(int, index);
-    const TOutcomeCase& c = OutcomeCases()[index];
-    TDialogFixture dialog("given.html");
+    const OutcomeCase& c = OutcomeCases()[index];
+    DialogFixture dialog("given.html");
     dialog.form.resize(1024, 768);
     dialog.job_drafts = c.drafts;
     QTest::keyClick(&dialog.form, Qt::Key_Return);
-    TRoundedLabel* status = dialog.Label("lblStatus2");
+    RoundedLabel* status = dialog.Label("lblStatus2");
     for (std::size_t line = 0; line < c.opens.size(); ++line) {
       dialog.opened.clear();
       const QPoint point = PointOnLine(status, static_cast<int>(line));
@@ -559,7 +559,7 @@ class TDialogFormTest : public QObject {
   // Before a job, after a failed one and once another page is chosen there
   // is nothing to open.
   void OpensNothingWithoutADraft() {
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(dialog.opened.empty());
 
@@ -602,7 +602,7 @@ class TDialogFormTest : public QObject {
     QFETCH(QPoint, travel);
     QFETCH(bool, moves);
     QFETCH(int, choosers);
-    TDialogFixture dialog;
+    DialogFixture dialog;
     QWidget* widget = dialog.Find<QWidget>(qPrintable(name));
     const QPoint start = dialog.form.pos();
     const QPoint press = widget->mapToGlobal(QPoint(200, 20));
@@ -643,12 +643,12 @@ class TDialogFormTest : public QObject {
         {"input option", {"quorvel", "--dialog", "-i", page}},
     };
     for (const auto& [name, arguments] : cases) {
-      TApplication application(arguments);
+      Application application(arguments);
       std::ostringstream printed;
       QVERIFY2(RunCommandLine(application, printed, printed), name);
       QVERIFY2(!application.Terminated(), name);
       QVERIFY2(printed.str().empty(), name);
-      TDialogFixture dialog(DialogStartValues());
+      DialogFixture dialog(DialogStartValues());
       CommandLine.reset();
       QVERIFY2(dialog.Label("lblSourceFile")->Caption() == QString::fromStdString(page), name);
       QVERIFY2(dialog.form.SourceChosen(), name);
@@ -692,7 +692,7 @@ class TDialogFormTest : public QObject {
     }
     ScopedEnv path("PATH", bin.c_str());
     ScopedEnv fault_env("FAKE_SOFFICE_FAULT", fault.isEmpty() ? nullptr : qPrintable(fault));
-    TDialogForm form("quorvel", TDialogStart{page.string(), "BUILTIN", ""});
+    TDialogForm form("quorvel", DialogStart{page.string(), "BUILTIN", ""});
     std::vector<std::string> opened;
     form.SetFileOpener([&](const std::string& file) { opened.push_back(file); });
     form.show();
@@ -702,7 +702,7 @@ class TDialogFormTest : public QObject {
     form.SetJobStreams(out, err);
     QTest::keyClick(&form, Qt::Key_Return);
 
-    auto* status = form.findChild<TRoundedLabel*>("lblStatus2");
+    auto* status = form.findChild<RoundedLabel*>("lblStatus2");
     const QStringList lines = status->Caption().split('\n');
     QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), qPrintable(status->Caption()));
     const std::string html = lines[0].toStdString();
@@ -729,7 +729,7 @@ class TDialogFormTest : public QObject {
   // While the job runs the window shows "Working…" and grey buttons, and
   // every action is ignored.
   void IgnoresEverythingWhileBusy() {
-    TDialogFixture dialog("given.html");
+    DialogFixture dialog("given.html");
     dialog.answer = "/data/other.html";
     QStringList seen;
     bool help_opened = true;
@@ -740,10 +740,10 @@ class TDialogFormTest : public QObject {
       for (const auto& [name, face] :
            {std::pair{"btnOK", "ok inactive"}, std::pair{"btnQuit", "quit inactive"},
             std::pair{"btnHelp", "info inactive"}}) {
-        TSvgButton* button = dialog.Button(name);
+        SvgButton* button = dialog.Button(name);
         QCOMPARE(button->ShownFace(), ResourceFace(face));
         for (const auto state :
-             {TButtonState::kNormal, TButtonState::kHover, TButtonState::kPressed}) {
+             {ButtonState::kNormal, ButtonState::kHover, ButtonState::kPressed}) {
           QCOMPARE(button->Face(state), ResourceFace(face));
         }
       }
@@ -782,18 +782,18 @@ class TDialogFormTest : public QObject {
     const std::filesystem::path page = folder.path() / "latest.html";
     std::filesystem::copy_file(pages / "p007-oldmill.html", page);
     ScopedEnv no_converter("PATH", folder.path().c_str());
-    TApplication application({"quorvel", "--dialog", "--debug", "-t", "Default", "-o",
-                              folder.path().string() + "/", page.string()});
+    Application application({"quorvel", "--dialog", "--debug", "-t", "Default", "-o",
+                             folder.path().string() + "/", page.string()});
     std::ostringstream command_line_output;
     QVERIFY(RunCommandLine(application, command_line_output, command_line_output));
     QVERIFY(!application.Terminated());
 
     TDialogForm form("quorvel", DialogStartValues());
     form.show();
-    QCOMPARE(form.findChild<TRoundedLabel*>("lblSourceFile")->Caption(),
+    QCOMPARE(form.findChild<RoundedLabel*>("lblSourceFile")->Caption(),
              QString::fromStdString(page.string()));
-    QCOMPARE(form.findChild<TRoundedLabel*>("lblTemplateFile")->Caption(), QString("BUILTIN"));
-    QCOMPARE(form.findChild<TRoundedLabel*>("lblOutputFile")->Caption(),
+    QCOMPARE(form.findChild<RoundedLabel*>("lblTemplateFile")->Caption(), QString("BUILTIN"));
+    QCOMPARE(form.findChild<RoundedLabel*>("lblOutputFile")->Caption(),
              QString::fromStdString(folder.path().string() + "/"));
 
     std::ostringstream job_output;
@@ -801,9 +801,9 @@ class TDialogFormTest : public QObject {
     form.SetJobStreams(job_output, job_errors);
     QTest::keyClick(&form, Qt::Key_Return);
     CommandLine.reset();
-    const QString status = form.findChild<TRoundedLabel*>("lblStatus1")->Caption();
+    const QString status = form.findChild<RoundedLabel*>("lblStatus1")->Caption();
     QVERIFY2(status == "Output produced:",
-             qPrintable(form.findChild<TRoundedLabel*>("lblStatus2")->Caption()));
+             qPrintable(form.findChild<RoundedLabel*>("lblStatus2")->Caption()));
     QVERIFY2(job_output.str().find("Using built-in template\n{") != std::string::npos,
              job_output.str().c_str());
   }
@@ -821,11 +821,11 @@ class TDialogFormTest : public QObject {
     const std::filesystem::path report_template =
         folder.Write("template.html", "<html><body>Report</body></html>\n");
     ScopedEnv no_converter("PATH", folder.path().c_str());
-    TDialogForm form("quorvel", TDialogStart{page.string(), report_template.string(), ""});
+    TDialogForm form("quorvel", DialogStart{page.string(), report_template.string(), ""});
     form.show();
     QTest::keyClick(&form, Qt::Key_Return);
-    auto* status = form.findChild<TRoundedLabel*>("lblStatus1");
-    auto* message = form.findChild<TRoundedLabel*>("lblStatus2");
+    auto* status = form.findChild<RoundedLabel*>("lblStatus1");
+    auto* message = form.findChild<RoundedLabel*>("lblStatus2");
     QVERIFY2(status->Caption() == "Output produced:", qPrintable(message->Caption()));
     const QStringList lines = message->Caption().split('\n');
     QVERIFY2(lines.size() == 3 && lines[0].endsWith(".html"), qPrintable(message->Caption()));
@@ -843,7 +843,7 @@ class TDialogFormTest : public QObject {
 
 // The dialog with the real LibreOffice, whose conversions take seconds: run
 // on their own ("--soffice"), under the CTest label "soffice".
-class TDialogSofficeTest : public QObject {
+class DialogSofficeTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -863,14 +863,14 @@ class TDialogSofficeTest : public QObject {
     ScopedEnv home("HOME", (folder.path() / "home").c_str());
     ScopedEnv config("XDG_CONFIG_HOME", (folder.path() / "home/.config").c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() / "run").c_str());
-    TDialogForm form("quorvel", TDialogStart{page.string(), "BUILTIN", ""});
+    TDialogForm form("quorvel", DialogStart{page.string(), "BUILTIN", ""});
     form.show();
     std::ostringstream out;
     std::ostringstream err;
     form.SetJobStreams(out, err);
     QTest::keyClick(&form, Qt::Key_Return);
 
-    const QString caption = form.findChild<TRoundedLabel*>("lblStatus2")->Caption();
+    const QString caption = form.findChild<RoundedLabel*>("lblStatus2")->Caption();
     const QStringList lines = caption.split('\n');
     QVERIFY2(lines.size() == 3, qPrintable(caption));
     const std::filesystem::path html = lines[0].toStdString();
@@ -884,12 +884,12 @@ class TDialogSofficeTest : public QObject {
 }  // namespace
 
 int RunDialogFormTests(int argc, char** argv) {
-  TDialogFormTest test;
+  DialogFormTest test;
   return QTest::qExec(&test, argc, argv);
 }
 
 int RunDialogSofficeTests(int argc, char** argv) {
-  TDialogSofficeTest test;
+  DialogSofficeTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

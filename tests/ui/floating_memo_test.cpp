@@ -44,7 +44,7 @@ qreal WidestLine(const QString& text, const QFont& font) {
   return widest;
 }
 
-class TFloatingMemoTest : public QObject {
+class FloatingMemoTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -207,7 +207,7 @@ class TFloatingMemoTest : public QObject {
 }  // namespace
 
 int RunFloatingMemoTests(int argc, char** argv) {
-  TFloatingMemoTest test;
+  FloatingMemoTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

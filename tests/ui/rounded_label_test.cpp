@@ -9,7 +9,7 @@
 namespace quorvel::testing {
 namespace {
 
-class TRoundedLabelTest : public QObject {
+class RoundedLabelTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -65,7 +65,7 @@ class TRoundedLabelTest : public QObject {
     QFETCH(QString, caption);
     QFETCH(bool, ellipsis);
     QFETCH(QList<int>, rows);
-    TRoundedLabel label;
+    RoundedLabel label;
     label.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QFontMetrics metrics(label.font());
     const int line = metrics.lineSpacing();
@@ -86,10 +86,10 @@ class TRoundedLabelTest : public QObject {
   }
 
   void ClicksWithTheLeftButtonOnly() {
-    TRoundedLabel label;
+    RoundedLabel label;
     label.resize(200, 50);
     label.show();
-    QSignalSpy clicked(&label, &TRoundedLabel::clicked);
+    QSignalSpy clicked(&label, &RoundedLabel::clicked);
     QTest::mouseClick(&label, Qt::RightButton);
     QCOMPARE(clicked.count(), 0);
     QTest::mouseClick(&label, Qt::LeftButton);
@@ -98,18 +98,18 @@ class TRoundedLabelTest : public QObject {
 
   // White at 200 of 255 over what lies beneath; the chosen corners square.
   void DrawsATranslucentPanelWithSquareCorners_data() {
-    QTest::addColumn<TRoundedLabel::TSquareCorners>("corners");
+    QTest::addColumn<RoundedLabel::SquareCorners>("corners");
     QTest::addColumn<bool>("top_left_drawn");
     QTest::addColumn<bool>("bottom_left_drawn");
-    QTest::newRow("all round") << TRoundedLabel::TSquareCorners::kNone << false << false;
-    QTest::newRow("square top") << TRoundedLabel::TSquareCorners::kTop << true << false;
-    QTest::newRow("square bottom") << TRoundedLabel::TSquareCorners::kBottom << false << true;
+    QTest::newRow("all round") << RoundedLabel::SquareCorners::kNone << false << false;
+    QTest::newRow("square top") << RoundedLabel::SquareCorners::kTop << true << false;
+    QTest::newRow("square bottom") << RoundedLabel::SquareCorners::kBottom << false << true;
   }
   void DrawsATranslucentPanelWithSquareCorners() {
-    QFETCH(TRoundedLabel::TSquareCorners, corners);
+    QFETCH(RoundedLabel::SquareCorners, corners);
     QFETCH(bool, top_left_drawn);
     QFETCH(bool, bottom_left_drawn);
-    TRoundedLabel label;
+    RoundedLabel label;
     label.resize(200, 60);
     label.SetSquareCorners(corners);
     QImage image(label.size(), QImage::Format_ARGB32);
@@ -124,7 +124,7 @@ class TRoundedLabelTest : public QObject {
 }  // namespace
 
 int RunRoundedLabelTests(int argc, char** argv) {
-  TRoundedLabelTest test;
+  RoundedLabelTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

@@ -10,7 +10,7 @@
 namespace quorvel::testing {
 namespace {
 
-using TButtonState = TSvgButton::TButtonState;
+using ButtonState = SvgButton::ButtonState;
 
 // Small valid faces told apart by their colour.
 std::string Face(const char* colour) {
@@ -34,7 +34,7 @@ void Leave(QWidget* widget) {
 
 // Plays `steps` on `button`: e enter, l leave, p left press, r left release,
 // P right press, R right release.
-void Play(TSvgButton& button, const QString& steps) {
+void Play(SvgButton& button, const QString& steps) {
   const QPoint inside(10, 10);
   for (const QChar step : steps) {
     switch (step.toLatin1()) {
@@ -60,7 +60,7 @@ void Play(TSvgButton& button, const QString& steps) {
   }
 }
 
-class TSvgButtonTest : public QObject {
+class SvgButtonTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -81,11 +81,11 @@ class TSvgButtonTest : public QObject {
     QFETCH(QString, steps);
     QFETCH(bool, empty_pressed_slot);
     QFETCH(QString, expected);
-    TSvgButton button;
+    SvgButton button;
     button.resize(48, 48);
-    button.SetFace(TButtonState::kNormal, kNormal);
-    button.SetFace(TButtonState::kHover, kHover);
-    button.SetFace(TButtonState::kPressed, empty_pressed_slot ? "" : kPressed);
+    button.SetFace(ButtonState::kNormal, kNormal);
+    button.SetFace(ButtonState::kHover, kHover);
+    button.SetFace(ButtonState::kPressed, empty_pressed_slot ? "" : kPressed);
     button.show();
     Play(button, steps);
     const std::map<std::string, QString> names = {
@@ -96,11 +96,11 @@ class TSvgButtonTest : public QObject {
   // New slots wait for the next redraw: the shown face stays until the
   // pointer enters or leaves.
   void NewSlotsShowAtTheNextRedraw() {
-    TSvgButton button;
+    SvgButton button;
     button.resize(48, 48);
     button.show();
-    button.SetFace(TButtonState::kNormal, kNormal);
-    button.SetFace(TButtonState::kHover, kHover);
+    button.SetFace(ButtonState::kNormal, kNormal);
+    button.SetFace(ButtonState::kHover, kHover);
     QCOMPARE(button.ShownFace(), std::string(kDefaultButtonFace));
     Enter(&button);
     QCOMPARE(button.ShownFace(), kHover);
@@ -109,23 +109,23 @@ class TSvgButtonTest : public QObject {
   }
 
   void ShownFaceGivesWayToTheStateSlot() {
-    TSvgButton button;
-    button.SetFace(TButtonState::kNormal, "");
+    SvgButton button;
+    button.SetFace(ButtonState::kNormal, "");
     button.SetShownFace(kShown);
     QCOMPARE(button.ShownFace(), kShown);
-    button.SetFace(TButtonState::kNormal, kNormal);
+    button.SetFace(ButtonState::kNormal, kNormal);
     button.SetShownFace(kShown);
     QCOMPARE(button.ShownFace(), kNormal);
   }
 
   // Without faces of its own the button is a dark grey disc in every state.
   void DefaultFaceIsAGreyDisc() {
-    TSvgButton button;
+    SvgButton button;
     button.resize(48, 48);
     button.show();
-    QCOMPARE(button.Face(TButtonState::kNormal), std::string(kDefaultButtonFace));
-    QCOMPARE(button.Face(TButtonState::kHover), std::string());
-    QCOMPARE(button.Face(TButtonState::kPressed), std::string());
+    QCOMPARE(button.Face(ButtonState::kNormal), std::string(kDefaultButtonFace));
+    QCOMPARE(button.Face(ButtonState::kHover), std::string());
+    QCOMPARE(button.Face(ButtonState::kPressed), std::string());
     Play(button, "ep");
     QCOMPARE(button.ShownFace(), std::string(kDefaultButtonFace));
     QImage picture(button.size(), QImage::Format_ARGB32);
@@ -149,11 +149,11 @@ class TSvgButtonTest : public QObject {
     QFETCH(QPoint, release_at);
     QFETCH(int, releases);
     QFETCH(int, clicks);
-    TSvgButton button;
+    SvgButton button;
     button.resize(48, 48);
     button.show();
-    QSignalSpy released(&button, &TSvgButton::mouseReleased);
-    QSignalSpy clicked(&button, &TSvgButton::clicked);
+    QSignalSpy released(&button, &SvgButton::mouseReleased);
+    QSignalSpy clicked(&button, &SvgButton::clicked);
     QTest::mousePress(&button, mouse_button, {}, QPoint(10, 10));
     QTest::mouseRelease(&button, mouse_button, {}, release_at);
     QCOMPARE(released.count(), releases);
@@ -167,7 +167,7 @@ class TSvgButtonTest : public QObject {
 }  // namespace
 
 int RunSvgButtonTests(int argc, char** argv) {
-  TSvgButtonTest test;
+  SvgButtonTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

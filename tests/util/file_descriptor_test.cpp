@@ -13,16 +13,16 @@ bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
 
 // Every descriptor is closed exactly once, by its last owner; a released one
 // is the caller's.
-TEST(TFileDescriptor, TheLastOwnerClosesItOnce) {
+TEST(FileDescriptor, TheLastOwnerClosesItOnce) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const int first = ends[0], second = ends[1];
   {
-    TFileDescriptor owner(first);
-    TFileDescriptor moved(std::move(owner));
+    FileDescriptor owner(first);
+    FileDescriptor moved(std::move(owner));
     EXPECT_EQ(owner.Get(), -1);
     EXPECT_EQ(moved.Get(), first);
-    TFileDescriptor other(second);
+    FileDescriptor other(second);
     other = std::move(moved);  // closes `second`, takes `first`
     EXPECT_FALSE(IsOpen(second));
     EXPECT_EQ(other.Get(), first);
@@ -32,17 +32,17 @@ TEST(TFileDescriptor, TheLastOwnerClosesItOnce) {
 
   ASSERT_EQ(pipe(ends), 0);
   {
-    TFileDescriptor owner(ends[0]);
+    FileDescriptor owner(ends[0]);
     EXPECT_EQ(owner.Release(), ends[0]);
     EXPECT_FALSE(owner.IsOpen());
-    TFileDescriptor closed(ends[1]);
+    FileDescriptor closed(ends[1]);
     EXPECT_TRUE(closed.Close());
     EXPECT_FALSE(IsOpen(ends[1]));
     EXPECT_TRUE(closed.Close());  // holds none: nothing to close
   }
   EXPECT_TRUE(IsOpen(ends[0]));
   close(ends[0]);
-  EXPECT_FALSE(TFileDescriptor(-1).IsOpen());
+  EXPECT_FALSE(FileDescriptor(-1).IsOpen());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(CreateNewFile, RemovesAFileThatIsNotKept) {
   const auto wanted = (dir.path() / "draft.html").string();
   std::string message;
   {
-    TNewFile file;
+    NewFile file;
     ASSERT_TRUE(CreateNewFile(wanted, file, message));
     EXPECT_EQ(file.Name(), wanted);
     ASSERT_TRUE(file.Write("half a dr", message));
@@ -102,7 +102,7 @@ TEST(CreateNewFile, RemovesAFileThatIsNotKept) {
   }
   EXPECT_FALSE(fs::exists(wanted));
   {
-    TNewFile file;
+    NewFile file;
     ASSERT_TRUE(CreateNewFile(wanted, file, message));
     ASSERT_TRUE(file.Write("whole", message));
     ASSERT_TRUE(file.Close(message));
@@ -118,7 +118,7 @@ TEST(CreateFileNamed, CreatesOnlyAFreeName) {
   const auto name = (dir.path() / "report.docx").string();
   std::string message;
   {
-    TNewFile file;
+    NewFile file;
     ASSERT_TRUE(CreateFileNamed(name, file, message)) << message;
     EXPECT_EQ(file.Name(), name);
     ASSERT_TRUE(file.Write("made", message));
@@ -127,7 +127,7 @@ TEST(CreateFileNamed, CreatesOnlyAFreeName) {
   }
   fs::create_symlink(dir.path() / "nowhere", dir.path() / "link.docx");
   for (const auto& taken : {name, (dir.path() / "link.docx").string()}) {
-    TNewFile file;
+    NewFile file;
     EXPECT_FALSE(CreateFileNamed(taken, file, message)) << taken;
     EXPECT_EQ(message, "Unable to create file \"" + taken + "\": File exists");
     EXPECT_EQ(file.Error(), EEXIST) << taken;
