@@ -1,5 +1,7 @@
 #include "extract/page_language.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -129,25 +131,44 @@ std::string Shown(std::string_view text) {
   return text.size() > kMaxShown ? shown + "..." : shown;
 }
 
-// How many of the four page words of `table` the page holds; `page` as read
-// and `lowered` with its ASCII letters in lower case.
-int WordsFound(const LanguageTable& table, std::string_view page, std::string_view lowered) {
+// The page words a table has: new-PB note, first-timer note, age-grade
+// words, volunteers sentence.
+constexpr int kPageWordCount = 4;
+
+// Whether `text` holds `word`, its ASCII letters in either case; no copy of
+// `text` is made, which may be a page of many megabytes.
+bool HoldsIgnoringCase(std::string_view text, std::string_view word) {
+  if (word.empty()) {
+    return false;
+  }
+  const auto hash = [](char c) { return std::hash<char>()(AsciiLower(c)); };
+  const auto equal = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
+  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end(), hash, equal);
+  return std::search(text.begin(), text.end(), searcher) != text.end();
+}
+
+// How many of the page words of `table` the page holds.
+int WordsFound(const LanguageTable& table, std::string_view page) {
   const auto holds = [](std::string_view text, std::string_view word) {
     return !word.empty() && text.find(word) != std::string_view::npos;
   };
   return holds(page, table.words.new_pb_note) + holds(page, table.words.first_timer_note) +
          holds(page, table.words.age_grade_words) +
-         holds(lowered, AsciiLower(table.words.volunteers_sentence));
+         HoldsIgnoringCase(page, table.words.volunteers_sentence);
 }
 
 // `claimed`, unless another table has more of its words in `page`: then the
-// table with the most, the first of those with as many.
+// table with the most, the first of those with as many. Once a table holds
+// all its words no other can hold more, so a page whose claim is right is
+// read four times, not once for every word of every table.
 const LanguageTable* TableOfWords(std::string_view page, const LanguageTable& claimed) {
-  const std::string lowered = AsciiLower(page);
   const LanguageTable* best = &claimed;
-  int best_found = WordsFound(claimed, page, lowered);
+  int best_found = WordsFound(claimed, page);
   for (const auto& table : LanguageTables()) {
-    if (const int found = WordsFound(table, page, lowered); found > best_found) {
+    if (best_found == kPageWordCount) {
+      break;
+    }
+    if (const int found = WordsFound(table, page); found > best_found) {
       best = &table;
       best_found = found;
     }
