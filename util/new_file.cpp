@@ -48,6 +48,13 @@ void NewFile::Release() {
   kept_ = false;
 }
 
+void NewFile::Hold(FileDescriptor descriptor, std::string name) {
+  Release();
+  descriptor_ = std::move(descriptor);
+  name_ = std::move(name);
+  error_ = 0;
+}
+
 bool NewFile::Write(std::string_view bytes, std::string& message) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor_.Get(), bytes.data(), bytes.size());
@@ -92,10 +99,7 @@ bool CreateNewFile(std::string_view wanted, NewFile& file, std::string& message,
       message = Failure("Unable to create file", name, file.error_);
       return false;
     }
-    file.Release();
-    file.descriptor_ = std::move(descriptor);
-    file.name_ = name;
-    file.error_ = 0;
+    file.Hold(std::move(descriptor), name);
     return true;
   }
 }
@@ -108,10 +112,7 @@ bool CreateFileNamed(std::string_view name, NewFile& file, std::string& message)
     message = Failure("Unable to create file", path, file.error_);
     return false;
   }
-  file.Release();
-  file.descriptor_ = std::move(descriptor);
-  file.name_ = path;
-  file.error_ = 0;
+  file.Hold(std::move(descriptor), path);
   return true;
 }
 

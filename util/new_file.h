@@ -47,6 +47,9 @@ class NewFile {
   // Closes the file held, if any, and removes it unless it is kept.
   void Release();
 
+  // Releases the file held and holds `descriptor`, the new file `name`.
+  void Hold(FileDescriptor descriptor, std::string name);
+
   FileDescriptor descriptor_;
   std::string name_;
   bool kept_ = false;

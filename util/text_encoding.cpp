@@ -204,6 +204,26 @@ std::size_t Utf8PrefixLength(std::string_view text) {
   return at;
 }
 
+// RepairUtf8 of `text`, whose first `at` bytes are known to be UTF-8.
+bool RepairUtf8After(std::string& text, std::size_t at) {
+  if (at == text.size()) {
+    return false;
+  }
+  std::string repaired(text, 0, at);
+  repaired.reserve(text.size() + 64);
+  while (at < text.size()) {
+    const int length = Utf8Length(text, at);
+    if (length > 0) {
+      repaired.append(text, at, static_cast<std::size_t>(length));
+    } else {
+      repaired += kReplacement;
+    }
+    at += static_cast<std::size_t>(length > 0 ? length : -length);
+  }
+  text = std::move(repaired);
+  return true;
+}
+
 // Drops the NUL characters of `text`. A NUL is no character of a page: a
 // browser drops it from the text, and one left between two table rows would
 // stand before the next row's first cell and cost that row.
@@ -456,25 +476,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
-bool RepairUtf8(std::string& text) {
-  std::size_t at = Utf8PrefixLength(text);
-  if (at == text.size()) {
-    return false;
-  }
-  std::string repaired(text, 0, at);
-  repaired.reserve(text.size() + 64);
-  while (at < text.size()) {
-    const int length = Utf8Length(text, at);
-    if (length > 0) {
-      repaired.append(text, at, static_cast<std::size_t>(length));
-    } else {
-      repaired += kReplacement;
-    }
-    at += static_cast<std::size_t>(length > 0 ? length : -length);
-  }
-  text = std::move(repaired);
-  return true;
-}
+bool RepairUtf8(std::string& text) { return RepairUtf8After(text, Utf8PrefixLength(text)); }
 
 std::string DecodeText(std::string bytes) {
   DecodeByteOrderMark(bytes);
@@ -641,17 +643,20 @@ std::string DecodePage(std::string bytes, std::string_view charset, std::ostream
       encoding = {};
     }
   }
+  // One pass tells how much of the text is UTF-8, for both uses below.
+  std::size_t valid = Utf8PrefixLength(bytes);
   // Undeclared, a page is UTF-8 when its bytes are; else it is read as the
   // Latin-1 superset a browser falls back to.
   std::string text;
-  if (encoding.empty() && Utf8PrefixLength(bytes) < bytes.size() &&
+  if (encoding.empty() && valid < bytes.size() &&
       ConvertToUtf8(bytes, IconvNameOf(kWindows1252), text)) {
     warnings << "Warning: the page declares no character set and is not UTF-8; it is read as "
                 "windows-1252."
              << std::endl;
     bytes = std::move(text);
+    valid = bytes.size();  // iconv writes UTF-8
   }
-  if (RepairUtf8(bytes)) {
+  if (RepairUtf8After(bytes, valid)) {
     warnings << "Warning: the page holds bytes that are not UTF-8; they are shown as \""
              << kReplacement << "\"." << std::endl;
   }
