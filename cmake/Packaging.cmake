@@ -48,6 +48,12 @@ add_dependencies(quorvel_installed_files quorvel_changelog)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright ${quorvel_changelog}.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# quorvel in a web browser: the single page that `make web` builds, installed
+# when it has been built (`make package` builds it first).
+set(QUORVEL_WEB_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/build-web/quorvel.html CACHE FILEPATH
+    "The browser page that make web builds, installed as share/quorvel/quorvel.html")
+install(FILES ${QUORVEL_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel OPTIONAL)
+
 # The Debian package, quorvel_VERSION_ARCH.deb in the build folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
@@ -62,7 +68,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "light-hearted statistics about finish times and placings. The draft is\n"
   "HTML from a Mustache template, the built-in one or the user's own. With\n"
   "LibreOffice Writer installed it is also converted to a .docx document.\n"
-  "It runs as a command or in a small dialog window.")
+  "It runs as a command, in a small dialog window, or as a single web page\n"
+  "(/usr/share/quorvel/quorvel.html) that drafts the report in any browser\n"
+  "with nothing installed and nothing sent.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -69,6 +69,11 @@ module=$(dpkg -L quorvel | grep '/quorvel-dialog\.so$')
 file /usr/bin/quorvel "$module" | tee "$work/file.log"
 [ "$(grep -c ', stripped$' "$work/file.log")" -eq 2 ] || fail "a binary is not stripped"
 
+echo "-- the browser page is there, one self-contained file"
+page=/usr/share/quorvel/quorvel.html
+[ -s "$page" ] || fail "no $page"
+grep -q "connect-src 'none'" "$page" || fail "$page allows network connections"
+
 echo "-- a job on the example page"
 cp examples/latestresults.html "$work/"
 /usr/bin/quorvel -o "$work/" "$work/latestresults.html" | tee "$work/job.log"
