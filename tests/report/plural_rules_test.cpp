@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "extract/page_language.h"
 
 namespace quorvel {
 namespace {
@@ -43,6 +46,25 @@ TEST(PluralCategories, ListsTheCategoriesOfTheRulesInOrder) {
 TEST(PluralCategory, AnUnreadableLocaleHasOnlyOther) {
   EXPECT_EQ(PluralCategory(1, "not a locale!"), "other");
   EXPECT_EQ(PluralCategories("not a locale!"), (std::vector<std::string>{"other"}));
+}
+
+// Each counted phrase of a table ("key.one", "key.other", ...) has a form for
+// exactly the categories that ICU's rules use in the table's language.
+TEST(LanguageTables, EachCountedPhraseHasTheFormsOfItsLanguage) {
+  for (const auto& table : LanguageTables()) {
+    const std::vector<std::string> categories = PluralCategories(LanguageOfCode(table.code).locale);
+    std::map<std::string, std::vector<std::string>> forms;  // of each counted phrase
+    for (const auto& phrase : table.phrases) {
+      const auto dot = phrase.key.find('.');
+      if (dot != std::string_view::npos) {
+        forms[std::string(phrase.key.substr(0, dot))].emplace_back(phrase.key.substr(dot + 1));
+      }
+    }
+    EXPECT_FALSE(forms.empty()) << table.code;
+    for (const auto& [key, given] : forms) {
+      EXPECT_EQ(given, categories) << table.code << ' ' << key;
+    }
+  }
 }
 
 }  // namespace
