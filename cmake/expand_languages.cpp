@@ -16,6 +16,14 @@
 // must fill every one; every phrase of a table must fill one (a key that
 // fills none is misspelt). Any fault ends the build with a message naming the
 // file.
+//
+// A counted phrase, [[key:path]] in the skeleton, has one form per plural
+// category in a table ("key.one: ...", "key.other: ..."; the categories
+// its language's rules use, "other" always among them). It becomes one
+// Mustache section per form on the context's booleans path.CATEGORY? (e.g.
+// pb.plural.one?), the "other" form shown when none of the others is: a
+// category the table has no form for reads as "other". A table without any
+// form of the key takes the English forms.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +48,14 @@ const std::vector<std::string> kLanguageKeys = {
     "month_first",      "ordinals",       "page_new_pb",
     "page_first_timer", "page_age_grade", "page_volunteers",
 };
+
+// Keys that describe the language and may be missing (read as empty).
+const std::vector<std::string> kOptionalLanguageKeys = {"page_report_writer"};
+
+// The plural categories of a counted phrase's forms, in the order their
+// sections are written; "other" last, shown when none of the others is.
+const std::vector<std::string> kCategories = {"zero", "one", "two", "few", "many", "other"};
+constexpr char kOtherCategory[] = "other";
 
 // The code of the table whose phrases stand in for those another lacks.
 constexpr char kEnglish[] = "en";
@@ -81,6 +97,28 @@ bool IsKey(const std::string& text) {
   return true;
 }
 
+// A table's key: a key, or a counted phrase's form "key.CATEGORY".
+bool IsTableKey(const std::string& text) {
+  const auto dot = text.find('.');
+  if (dot == std::string::npos) {
+    return IsKey(text);
+  }
+  return IsKey(text.substr(0, dot)) && std::find(kCategories.begin(), kCategories.end(),
+                                                 text.substr(dot + 1)) != kCategories.end();
+}
+
+// What the skeleton's [[...]] may hold: a key, or "key:path" for a counted
+// phrase, the path a dotted context name.
+bool IsPlaceholder(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) {
+    return IsKey(text);
+  }
+  const std::string path = text.substr(colon + 1);
+  return IsKey(text.substr(0, colon)) && !path.empty() &&
+         path.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.?") == std::string::npos;
+}
+
 using Table = std::map<std::string, std::string>;
 
 // A table's phrases in the order the table gives them.
@@ -91,7 +129,9 @@ struct LanguageFile {
 };
 
 bool DescribesLanguage(const std::string& key) {
-  return std::find(kLanguageKeys.begin(), kLanguageKeys.end(), key) != kLanguageKeys.end();
+  return std::find(kLanguageKeys.begin(), kLanguageKeys.end(), key) != kLanguageKeys.end() ||
+         std::find(kOptionalLanguageKeys.begin(), kOptionalLanguageKeys.end(), key) !=
+             kOptionalLanguageKeys.end();
 }
 
 LanguageFile ReadTable(const fs::path& path) {
@@ -106,7 +146,7 @@ LanguageFile ReadTable(const fs::path& path) {
     }
     const auto colon = line.find(':');
     const std::string key = line.substr(0, colon);
-    if (colon == std::string::npos || !IsKey(key)) {
+    if (colon == std::string::npos || !IsTableKey(key)) {
       Fail(where, "not a line \"key: text\"");
     }
     std::string text = line.substr(colon + 1);
@@ -130,6 +170,9 @@ LanguageFile ReadTable(const fs::path& path) {
     if (!table.contains(key)) {
       Fail(path.string(), "has no \"" + key + "\"");
     }
+  }
+  for (const auto& key : kOptionalLanguageKeys) {
+    table.emplace(key, "");
   }
   if (table["language"] != path.stem().string()) {
     Fail(path.string(), "is named after another language than \"" + table["language"] + "\"");
@@ -178,7 +221,7 @@ std::string Fill(const std::string& text, const std::string& where, Lookup looku
     const auto close = text.find("]]", open);
     const std::string key =
         close == std::string::npos ? std::string() : text.substr(open + 2, close - open - 2);
-    if (!IsKey(key)) {
+    if (!IsPlaceholder(key)) {
       Fail(where, "\"[[\" opens no [[key]]");
     }
     out += text.substr(at, open - at) + lookup(key);
@@ -200,7 +243,7 @@ std::string Expand(const Skeleton& skeleton, const LanguageFile& file,
     }
     return found->second;
   };
-  const auto phrase = [&](const std::string& key) {
+  const auto plain = [&](const std::string& key) {
     if (skeleton.definitions.contains(key)) {
       return skeleton.definitions.at(key);
     }
@@ -213,6 +256,52 @@ std::string Expand(const Skeleton& skeleton, const LanguageFile& file,
       Fail(source->path.string(), "has no phrase \"" + key + "\"");
     }
     return Fill(found->second, source->path.string() + " (" + key + ")", definition, defined_used);
+  };
+  // The forms of the counted phrase `key` that `source` gives, by category.
+  const auto forms_of = [](const LanguageFile& source, const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> forms;
+    for (const auto& category : kCategories) {
+      const auto found = source.table.find(key + "." + category);
+      if (found != source.table.end()) {
+        forms.emplace_back(category, found->second);
+      }
+    }
+    return forms;
+  };
+  const auto counted = [&](const std::string& key, const std::string& path) {
+    const LanguageFile* source = &file;
+    auto forms = forms_of(file, key);
+    if (forms.empty()) {
+      source = &english;
+      forms = forms_of(english, key);
+    }
+    if (forms.empty() || forms.back().first != kOtherCategory) {
+      Fail(source->path.string(), "has no phrase \"" + key + "." + kOtherCategory + "\"");
+    }
+    std::string out;
+    std::string open_others;
+    std::string close_others;
+    for (const auto& [category, text] : forms) {
+      const std::string where = source->path.string() + " (" + key + "." + category + ")";
+      const std::string filled = Fill(text, where, definition, defined_used);
+      used.insert(key + "." + category);
+      if (category == kOtherCategory) {
+        out += open_others + filled + close_others;
+        continue;
+      }
+      const std::string name = path + "." + category + "?";
+      out += "{{#" + name + "}}" + filled + "{{/" + name + "}}";
+      open_others += "{{^" + name + "}}";
+      close_others = "{{/" + name + "}}" + close_others;
+    }
+    return out;
+  };
+  const auto phrase = [&](const std::string& placeholder) {
+    const auto colon = placeholder.find(':');
+    if (colon == std::string::npos) {
+      return plain(placeholder);
+    }
+    return counted(placeholder.substr(0, colon), placeholder.substr(colon + 1));
   };
   const std::string report = Fill(skeleton.text, "the skeleton", phrase, used);
   for (const auto& key : file.phrase_keys) {
@@ -313,11 +402,13 @@ std::string LanguageSource(const LanguageFile& file, const std::string& report,
       "        .month_first = " + (month_first.empty() ? "{}" : "kMonthFirst" + suffix) + ",\n";
   entries += std::string("        .placing = PlacingForm::") +
              (table.at("ordinals") == "number" ? "kBareNumber" : "kOrdinalMark") + ",\n";
-  entries += "        .words = {.new_pb_note = " + Literal(table.at("page_new_pb")) +
-             ",\n                  .first_timer_note = " + Literal(table.at("page_first_timer")) +
-             ",\n                  .age_grade_words = " + Literal(table.at("page_age_grade")) +
-             ",\n                  .volunteers_sentence = " + Literal(table.at("page_volunteers")) +
-             "},\n";
+  entries +=
+      "        .words = {.new_pb_note = " + Literal(table.at("page_new_pb")) +
+      ",\n                  .first_timer_note = " + Literal(table.at("page_first_timer")) +
+      ",\n                  .age_grade_words = " + Literal(table.at("page_age_grade")) +
+      ",\n                  .volunteers_sentence = " + Literal(table.at("page_volunteers")) +
+      ",\n                  .report_writer_role = " + Literal(table.at("page_report_writer")) +
+      "},\n";
   entries +=
       "        .phrases = " + (file.phrase_keys.empty() ? "{}" : "kPhrases" + suffix) + ",\n";
   entries += "        .report_template = kReport" + suffix + ",\n";

@@ -53,9 +53,12 @@ std::pair<const LanguageTable*, const LanguageSite*> SiteOfHost(std::string_view
 }
 
 PageWords WordsOfTable(const LanguageTable& table) {
-  return {std::string(table.code), std::string(table.words.new_pb_note),
-          std::string(table.words.first_timer_note), std::string(table.words.age_grade_words),
-          std::string(table.words.volunteers_sentence)};
+  return {std::string(table.code),
+          std::string(table.words.new_pb_note),
+          std::string(table.words.first_timer_note),
+          std::string(table.words.age_grade_words),
+          std::string(table.words.volunteers_sentence),
+          std::string(table.words.report_writer_role)};
 }
 
 // The document's start tag without its "<" and ">" ("html lang=\"de\""), the

@@ -35,6 +35,7 @@ struct LanguagePageWords {
   std::string_view first_timer_note;
   std::string_view age_grade_words;
   std::string_view volunteers_sentence;
+  std::string_view report_writer_role;  // empty when the table does not know it
 };
 
 // One language table of resources/languages/, as the build expands it.
@@ -57,14 +58,17 @@ struct LanguageTable {
 std::span<const LanguageTable> LanguageTables();
 
 // The words one language's results pages use where English pages say "New
-// PB!", "First Timer!", "age grade" and "... volunteers who made this event
-// happen:". Each is matched as literal text.
+// PB!", "First Timer!", "age grade", "... volunteers who made this event
+// happen:" and "Run Report Writer". Each is matched as literal text.
 struct PageWords {
   std::string language;             // "en", "de", ..., lower case
   std::string new_pb_note;          // the start of a new PB's note: "New PB"
   std::string first_timer_note;     // the start of a first timer's note: "First Timer"
   std::string age_grade_words;      // after the grade in the age cell: "age grade"
   std::string volunteers_sentence;  // the end of the thanks before the names
+  // The volunteer role of the run report's writer ("Run Report Writer"),
+  // as the volunteers table writes it; empty when not known.
+  std::string report_writer_role;
 };
 
 // A page's language, as the program reads and writes it.

@@ -6,6 +6,7 @@
 
 #include "extract/page_language.h"
 #include "extract/regex_engine.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -52,6 +53,74 @@ std::string ShownText(std::string_view text) {
     }
     shown.append(text.substr(at, end - at));
     at = text.find_first_not_of(kWhitespace, end);
+  }
+  return shown;
+}
+
+// The length of the blank that starts `text`, 0 when none: ASCII
+// whitespace, a Unicode space (no-break, en, em, thin, ideographic, zero
+// width and the like, in UTF-8), or a reference to one (&nbsp;, &#160;,
+// &#xA0;, &ensp;, &emsp;, &thinsp;), which a browser shows as blank.
+std::size_t BlankAt(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  switch (byte(0)) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\v':
+      return 1;
+    case 0xC2:
+      return byte(1) == 0xA0 ? 2 : 0;
+    case 0xE1:
+      return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;
+    case 0xE2:
+      // U+2000..U+200B, U+2028, U+2029, U+202F, U+205F
+      if (byte(1) == 0x80 &&
+          (byte(2) <= 0x8B || byte(2) == 0xA8 || byte(2) == 0xA9 || byte(2) == 0xAF)) {
+        return 3;
+      }
+      return byte(1) == 0x81 && byte(2) == 0x9F ? 3 : 0;
+    case 0xE3:
+      return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;
+    case 0xEF:
+      return byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0;
+    case '&':
+      for (const std::string_view reference :
+           {"&nbsp;", "&#160;", "&#xa0;", "&ensp;", "&emsp;", "&thinsp;"}) {
+        if (text.size() >= reference.size() &&
+            AsciiLower(text.substr(0, reference.size())) == reference) {
+          return reference.size();
+        }
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// The words of `text` as a browser shows them, one space between two: every
+// run of blanks (see BlankAt) is one space, none at either end.
+std::string ShownWords(std::string_view text) {
+  std::string shown;
+  bool space = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t blank = BlankAt(text.substr(at)); blank > 0) {
+      space = !shown.empty();
+      at += blank;
+      continue;
+    }
+    if (space) {
+      shown += ' ';
+      space = false;
+    }
+    shown += text[at++];
   }
   return shown;
 }
@@ -126,13 +195,17 @@ bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::
 bool ParseGenderCell(std::string_view cell, std::string& gender) {
   Clear({&gender});
   // Male29   or, in the 2026 layout, the word on a line of its own before the
-  // place within the gender:   Male 1/33
-  thread_local CellPattern pattern("^\\s*([^\\s0-9]+)");
-  if (!pattern.Match(cell, 1)) {
-    return false;
-  }
-  gender = pattern.engine().Group(1);
-  return true;
+  // place within the gender:   Male 1/33   A cell that shows as blank
+  // (&nbsp;) has no word.
+  const std::string shown = ShownWords(cell);
+  const std::size_t end = shown.find_first_of(" 0123456789");
+  gender = shown.substr(0, end);
+  return !gender.empty();
+}
+
+bool ParseClubCell(std::string_view cell, std::string& club) {
+  club = ShownWords(cell);
+  return !club.empty();
 }
 
 std::string FormatTime(std::string_view hours, std::string_view minutes, std::string_view seconds) {

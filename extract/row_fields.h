@@ -26,8 +26,14 @@ bool ParseAgeCell(std::string_view cell, std::string_view age_grade_words, std::
                   std::string& grade);
 
 // "Male29" -> "Male"; "Männlich 1/46" -> "Männlich": the word that starts the
-// gender cell as a browser shows it, up to a space or a digit.
+// gender cell as a browser shows it, up to a blank or a digit. A cell that
+// shows as blank ("&nbsp;", U+00A0, other Unicode spaces) has none.
 bool ParseGenderCell(std::string_view cell, std::string& gender);
+
+// " <a>St Anne&#39;s RC</a>&nbsp;" -> "St Anne&#39;s RC": the club cell's text
+// as a browser shows it, its runs of blanks (as in ParseGenderCell) one space
+// each and none at either end; false when that leaves nothing.
+bool ParseClubCell(std::string_view cell, std::string& club);
 
 // "27:05", or "1:02:33" when `hours` is not empty; the texts go in unchanged.
 std::string FormatTime(std::string_view hours, std::string_view minutes, std::string_view seconds);

@@ -1,6 +1,10 @@
 #include "extract/volunteers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
@@ -8,14 +12,52 @@
 namespace quorvel {
 namespace {
 
+// The value of the attribute `name` in a start tag, quoted with either kind
+// of quote: group 1 or group 2.
+std::string AttributePattern(std::string_view name) {
+  return "\\s(?i:" + std::string(name) + ")\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')";
+}
+
 // A tag with the spaces before and after it; its quoted values may hold ">".
 std::string TagPattern() { return "(?i) *<" + std::string(kTagInsidePattern) + "> *"; }
 
+// The roles of a data-role value, as safe HTML text: "Timekeeper,Run Report
+// Writer," gives two.
+std::vector<std::string> Roles(std::string_view value) {
+  std::vector<std::string> roles;
+  while (!value.empty()) {
+    const std::size_t comma = std::min(value.find(','), value.size());
+    std::string_view role = value.substr(0, comma);
+    while (!role.empty() && role.front() == ' ') {
+      role.remove_prefix(1);
+    }
+    while (!role.empty() && role.back() == ' ') {
+      role.remove_suffix(1);
+    }
+    if (!role.empty()) {
+      roles.push_back(SafeHtmlText(role));
+    }
+    value.remove_prefix(std::min(comma + 1, value.size()));
+  }
+  return roles;
+}
+
+// The whole number `digits`, or -1.
+std::int32_t Credits(std::string_view digits) {
+  std::int32_t value = -1;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+      std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc()) {
+    return -1;
+  }
+  return value;
+}
+
 // Adds to `names` the data-name of every row start tag of the volunteers
-// table, in page order (pages saved since the 2026 redesign):
+// table, in page order (pages saved since the 2026 redesign), and to `rows`,
+// when given, the row with its roles and credits:
 //   <tr class="Volunteers-table-row" data-name="Ann SMITH" data-club="" ...>
 // Returns false when the page holds no such row.
-bool FindVolunteerRows(std::string_view page, TextLines& names) {
+bool FindVolunteerRows(std::string_view page, TextLines& names, std::vector<VolunteerRow>* rows) {
   // A row start tag with attributes, whose quoted values may hold ">".
   RegexEngine row;
   row.SetPattern("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)");
@@ -26,7 +68,11 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
       "|'(?:[^']*\\s)?Volunteers-table-row(?:\\s[^']*)?'|Volunteers-table-row[\\s>/])");
   // The data-name value, quoted with either kind of quote.
   RegexEngine data_name;
-  data_name.SetPattern("\\s(?i:data-name)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')");
+  data_name.SetPattern(AttributePattern("data-name"));
+  RegexEngine data_role;
+  data_role.SetPattern(AttributePattern("data-role"));
+  RegexEngine data_credits;
+  data_credits.SetPattern(AttributePattern("data-volunteercredits"));
 
   std::string_view rest = page;
   while (row.Exec(rest)) {
@@ -37,6 +83,17 @@ bool FindVolunteerRows(std::string_view page, TextLines& names) {
     if (tag.find("Volunteers-table-row") != std::string::npos && volunteer_class.Exec(tag) &&
         data_name.Exec(tag)) {
       names.push_back(data_name.Group(1) + data_name.Group(2));
+      if (rows != nullptr) {
+        VolunteerRow volunteer;
+        volunteer.name = SafeHtmlText(names.back());
+        if (data_role.Exec(tag)) {
+          volunteer.roles = Roles(data_role.Group(1) + data_role.Group(2));
+        }
+        if (data_credits.Exec(tag)) {
+          volunteer.credits = Credits(data_credits.Group(1) + data_credits.Group(2));
+        }
+        rows->push_back(std::move(volunteer));
+      }
     }
   }
   return !names.empty();
@@ -71,9 +128,13 @@ bool FindHeadedVolunteers(std::string_view page, TextLines& names) {
 }
 
 // The names of ExtractVolunteers, as they stand in the page.
-bool FindNames(std::string_view page, const PageWords& words, TextLines& names) {
+bool FindNames(std::string_view page, const PageWords& words, TextLines& names,
+               std::vector<VolunteerRow>* rows) {
   names.clear();
-  if (FindVolunteerRows(page, names)) {
+  if (rows != nullptr) {
+    rows->clear();
+  }
+  if (FindVolunteerRows(page, names, rows)) {
     return true;
   }
 
@@ -99,8 +160,9 @@ bool FindNames(std::string_view page, const PageWords& words, TextLines& names) 
 
 }  // namespace
 
-bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names) {
-  if (!FindNames(page, words, names)) {
+bool ExtractVolunteers(std::string_view page, const PageWords& words, TextLines& names,
+                       std::vector<VolunteerRow>* rows) {
+  if (!FindNames(page, words, names, rows)) {
     return false;
   }
   for (std::string& name : names) {

@@ -1,6 +1,7 @@
 #include "report/assemble.h"
 
 #include <ostream>
+#include <vector>
 
 #include "extract/event_details.h"
 #include "extract/page_language.h"
@@ -11,6 +12,7 @@
 #include "report/classify.h"
 #include "report/context.h"
 #include "report/locale_forms.h"
+#include "report/volunteer_tables.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -22,8 +24,8 @@ constexpr char kVolunteersNotAdded[] = "Error processing volunteers data.";
 constexpr char kTextName[] = "page";
 
 // The summary tables that get column lists, in this order.
-constexpr const char* kColumnTables[] = {"volunteers", "pb", "first_timer", "first_parkrun",
-                                         "second_parkrun"};
+constexpr const char* kColumnTables[] = {
+    "volunteers", "pb", "first_timer", "first_parkrun", "second_parkrun", "visitors"};
 
 // Stores the page's language, and the event's date as an ISO date and in
 // full in the page's locale when it can be read.
@@ -71,7 +73,8 @@ bool RunStages(const std::string& page, Context& context, PageLanguage* found_la
   }
 
   TextLines volunteers;
-  if (!ExtractVolunteers(page, language.words, volunteers)) {
+  std::vector<VolunteerRow> volunteer_rows;
+  if (!ExtractVolunteers(page, language.words, volunteers, &volunteer_rows)) {
     message = kNoVolunteers;
     return false;
   }
@@ -83,6 +86,8 @@ bool RunStages(const std::string& page, Context& context, PageLanguage* found_la
   for (const char* table : kColumnTables) {
     SplitColumns(context, table);
   }
+  AddVolunteerTables(context, volunteer_rows, language.words);
+  AddPluralCategories(context, language.locale);
   message.clear();
   return true;
 }

@@ -71,6 +71,7 @@ struct Finisher {
   std::int32_t position_value = 0;
   std::string name, run_count;
   std::string gender;
+  std::string club;
   std::string hours, minutes, seconds, note;
   std::string category, grade;
   bool junior = false;
@@ -85,6 +86,7 @@ Finisher ReadFinisher(std::string_view row, std::int32_t position, const PageWor
   f.position_value = position;
   ParseNameCell(Cell(row, 2), f.name, f.run_count);
   ParseGenderCell(Cell(row, 3), f.gender);
+  ParseClubCell(Cell(row, 5), f.club);
   ParseTimeCell(Cell(row, 6), f.hours, f.minutes, f.seconds, f.note);
   ParseAgeCell(Cell(row, 4), words.age_grade_words, f.category, f.grade);
   f.junior = f.category.starts_with('J');
@@ -180,13 +182,22 @@ void AddGroupEntry(Context& context, const char* table, PendingGroups::Entries& 
   }
 }
 
-void AddGroups(Context& context, const Finisher& f, const PageWords& words,
-               PendingGroups& pending) {
+// What a row's note marks.
+struct Achievements {
+  bool pb = false;
+  bool first_timer = false;
+};
+
+Achievements AddGroups(Context& context, const Finisher& f, const PageWords& words,
+                       PendingGroups& pending) {
+  Achievements achieved;
   if (f.note.starts_with(words.new_pb_note)) {
     AddGroupEntry(context, "pb", pending.pb, f);
+    achieved.pb = true;
   }
   if (f.note.starts_with(words.first_timer_note)) {
     AddGroupEntry(context, "first_timer", pending.first_timer, f);
+    achieved.first_timer = true;
   }
   if (f.run_count == "1") {
     AddGroupEntry(context, "first_parkrun", pending.first_parkrun, f);
@@ -194,7 +205,89 @@ void AddGroups(Context& context, const Finisher& f, const PageWords& words,
   if (f.run_count == "2") {
     AddGroupEntry(context, "second_parkrun", pending.second_parkrun, f);
   }
+  return achieved;
 }
+
+// The run count `digits` as a number; 0 when it is none (or too large).
+std::int64_t RunCount(std::string_view digits) {
+  std::int64_t value = 0;
+  if (digits.empty() || digits.size() > 9) {
+    return 0;
+  }
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+  }
+  return value;
+}
+
+// The visitors (first timers here with more than one parkrun), the clubs
+// and the juniors among the finishers.
+class Tallies {
+ public:
+  static constexpr std::size_t kClubsListed = 3;
+
+  void Consider(const Finisher& f, const Achievements& achieved) {
+    if (f.junior) {
+      ++juniors_;
+    }
+    if (!f.club.empty()) {
+      const auto [found, added] = club_index_.try_emplace(f.club, clubs_.size());
+      if (added) {
+        clubs_.push_back(Club{f.club, 0});
+      }
+      ++clubs_[found->second].finishers;
+    }
+    if (achieved.first_timer && !f.name.empty()) {
+      if (const std::int64_t runs = RunCount(f.run_count); runs > 1) {
+        visitors_.emplace_back(f.name, f.run_count);
+        visitor_parkruns_ += runs;
+      }
+    }
+  }
+
+  // Adds "visitors", "clubs" and "juniors" to `context`, each only when it
+  // has something to count.
+  void AddTo(Context& context) const {
+    for (const auto& [name, runs] : visitors_) {
+      AppendListEntry(context, "visitors", name, runs);
+    }
+    if (!visitors_.empty()) {
+      StoreMember(context["visitors"], "parkruns", visitor_parkruns_);
+    }
+    if (!clubs_.empty()) {
+      std::vector<const Club*> ranked;
+      for (const auto& club : clubs_) {
+        ranked.push_back(&club);
+      }
+      std::stable_sort(ranked.begin(), ranked.end(),
+                       [](const Club* a, const Club* b) { return a->finishers > b->finishers; });
+      ranked.resize(std::min(ranked.size(), kClubsListed));
+      Context list = Context::array();
+      for (const Club* club : ranked) {
+        list.push_back(Context{{"name", club->name}, {"value", std::to_string(club->finishers)}});
+      }
+      Context table = Context::object();
+      table["list"] = std::move(list);
+      table["count"] = static_cast<std::int32_t>(clubs_.size());
+      table["ready?"] = true;
+      StoreMember(context, "clubs", std::move(table));
+    }
+    if (juniors_ > 0) {
+      StoreMember(context, "juniors", Context{{"count", juniors_}, {"ready?", true}});
+    }
+  }
+
+ private:
+  struct Club {
+    std::string name;
+    std::int32_t finishers;
+  };
+  std::vector<std::pair<std::string, std::string>> visitors_;  // name, run count
+  std::int64_t visitor_parkruns_ = 0;
+  std::vector<Club> clubs_;  // in the order of their first finisher
+  std::unordered_map<std::string, std::size_t> club_index_;
+  std::int32_t juniors_ = 0;
+};
 
 // The first three finishers of each gender word, by position.
 class FirstFinishers {
@@ -202,8 +295,9 @@ class FirstFinishers {
   static constexpr std::size_t kPerGender = 3;
 
   // Takes `f` among the first of its gender when it has a gender word, a
-  // name and a time, and comes early enough.
-  void Consider(const Finisher& f) {
+  // name and a time, and comes early enough; `pb` and `first_timer` tell
+  // whether the row's note marks those achievements.
+  void Consider(const Finisher& f, bool pb, bool first_timer) {
     if (f.gender.empty() || f.name.empty() || f.total_seconds < 0) {
       return;
     }
@@ -218,7 +312,8 @@ class FirstFinishers {
         entries.begin(), entries.end(), f.position_value,
         [](std::int32_t position, const Entry& entry) { return position < entry.position; });
     if (at - entries.begin() < static_cast<std::ptrdiff_t>(kPerGender)) {
-      entries.insert(at, Entry{f.position_value, f.name, f.time});
+      entries.insert(at,
+                     Entry{f.position_value, f.name, f.time, f.club, f.run_count, pb, first_timer});
       if (entries.size() > kPerGender) {
         entries.pop_back();
       }
@@ -227,9 +322,10 @@ class FirstFinishers {
 
   // Adds "first_finishers" to `context` when a group has an entry: its "list"
   // of {"gender", "list"} groups in the order of their first finisher, whose
-  // lists hold list entries ({"name", "value"}), then "count" (the number of
-  // groups) and "ready?".
-  void AddTo(Context& context) const {
+  // lists hold list entries ({"name", "value"}) with what else the row
+  // tells (club, runs as a placing of `language`, new PB, first visit), then
+  // "count" (the number of groups) and "ready?".
+  void AddTo(Context& context, const PageLanguage& language) const {
     if (groups_.empty()) {
       return;
     }
@@ -244,7 +340,14 @@ class FirstFinishers {
     for (const Group* group : order) {
       Context entries = Context::array();
       for (const auto& entry : group->entries) {
-        entries.push_back(Context{{"name", entry.name}, {"value", entry.time}});
+        entries.push_back(Context{{"name", entry.name},
+                                  {"value", entry.time},
+                                  {"club", entry.club},
+                                  {"club?", !entry.club.empty()},
+                                  {"runs", entry.runs},
+                                  {"runs_ordinal", PlacingOrdinal(entry.runs, language)},
+                                  {"pb?", entry.pb},
+                                  {"first_timer?", entry.first_timer}});
       }
       list.push_back(Context{{"gender", group->gender}, {"list", std::move(entries)}});
     }
@@ -261,6 +364,10 @@ class FirstFinishers {
     std::int32_t position;
     std::string name;
     std::string time;
+    std::string club;
+    std::string runs;
+    bool pb;
+    bool first_timer;
   };
   struct Group {
     std::string gender;
@@ -284,6 +391,9 @@ bool ClassifyResults(const TextLines& rows, const EventDetails& details,
 
   PendingGroups pending;
   FirstFinishers first_finishers;
+  Tallies tallies;
+  const MilestoneSet milestone_set =
+      IsJuniorEvent(details.event_name) ? MilestoneSet::kJuniorParkrun : MilestoneSet::kParkrun;
   for (const auto& row : rows) {
     const auto position = PositionValue(Cell(row, 1));
     if (!position) {
@@ -296,13 +406,16 @@ bool ClassifyResults(const TextLines& rows, const EventDetails& details,
       total_seconds += finisher.total_seconds;
     }
     AddStatistics(context, finisher, event_number, language);
-    AddGroups(context, finisher, words, pending);
-    AddMilestone(context, finisher.name, finisher.run_count, finisher.junior);
-    first_finishers.Consider(finisher);
+    const Achievements achieved = AddGroups(context, finisher, words, pending);
+    AddMilestone(context, finisher.name, finisher.run_count, finisher.junior, milestone_set);
+    first_finishers.Consider(finisher, achieved.pb, achieved.first_timer);
+    tallies.Consider(finisher, achieved);
   }
 
   pending.AddTo(context);
-  first_finishers.AddTo(context);
+  first_finishers.AddTo(context, language);
+  SortUnofficialMilestones(context);
+  tallies.AddTo(context);
 
   if (participants == 0) {
     message = "No participant data extracted.";

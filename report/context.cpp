@@ -7,6 +7,9 @@
 #include <random>
 #include <utility>
 
+#include "report/milestones.h"
+#include "report/plural_rules.h"
+
 namespace quorvel {
 namespace {
 
@@ -55,6 +58,9 @@ void AddEventDetails(Context& context, const EventDetails& details) {
     context["date"] = details.date;
     context["event_number"] = details.event_number;
     context["event_short_name"] = details.event_short_name;
+    if (IsJuniorEvent(details.event_name)) {
+      context["junior_event?"] = true;
+    }
   }
   context["place_name"] = details.place_name;
   if (details.found) {
@@ -151,6 +157,26 @@ bool AddSummaryList(Context& context, std::string_view table, TextLines& names) 
   }
   AddSummaryEntries(context, table, entries);
   return true;
+}
+
+void StorePlural(Context& object, const std::string& member, std::int64_t count,
+                 std::string_view locale) {
+  StoreMember(object, member, Context{{PluralCategory(count, locale) + "?", true}});
+}
+
+void AddPluralCategories(Context& context, std::string_view locale) {
+  for (auto& [name, table] : context.items()) {
+    if (table.is_object() && table.contains("count") && table["count"].is_number_integer()) {
+      StorePlural(table, "plural", table["count"].get<std::int64_t>(), locale);
+    }
+  }
+  const auto store = [&](const char* table, const char* count, const char* plural) {
+    if (context.contains(table) && context[table].contains(count)) {
+      StorePlural(context[table], plural, context[table][count].get<std::int64_t>(), locale);
+    }
+  };
+  store("milestones", "unofficial", "unofficial_plural");
+  store("visitors", "parkruns", "parkruns_plural");
 }
 
 void SplitColumns(Context& context, std::string_view table) {

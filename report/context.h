@@ -2,6 +2,7 @@
 // which lists of names enter it, keeping "count" and "ready?" current.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +15,9 @@
 namespace quorvel {
 
 // Adds the event's details to `context`, in this order: event_name, date,
-// event_number, event_short_name, place_name, the "link" table and email.
+// event_number, event_short_name, "junior_event?" (true, and only at an
+// event whose name ends in "junior parkrun"), place_name, the "link" table
+// and email.
 // Without the event's heading only place_name and email; email only when the
 // page has one. "link" holds every address and "ready?" true, or only
 // "ready?" false when the home address is not known.
@@ -48,6 +51,19 @@ void AddSummaryEntries(Context& context, std::string_view table,
 // clock) and adds each with an empty value through AddSummaryEntry. An empty
 // list adds nothing. Returns true when every name was added.
 bool AddSummaryList(Context& context, std::string_view table, TextLines& names);
+
+// Stores under `member` of `object` the plural category that `count` takes
+// in `locale` (see PluralCategory) as an object with one member, the
+// category and "?" ({"few?": true}), for templates to choose a phrase's
+// form on.
+void StorePlural(Context& object, const std::string& member, std::int64_t count,
+                 std::string_view locale);
+
+// Gives every table at the root of `context` that has a "count" the plural
+// category of it as "plural", "milestones" that of "unofficial" as
+// "unofficial_plural", and "visitors" that of "parkruns" as
+// "parkruns_plural", in `locale`.
+void AddPluralCategories(Context& context, std::string_view locale);
 
 // Deals the entries of the root table `table` into "col1".."col3" with their
 // "colN_ready?" flags: one column up to 5 entries, two up to 8, then three.

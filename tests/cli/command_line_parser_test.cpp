@@ -270,7 +270,7 @@ TEST(HelpTexts, HaveTheirLengthsAndHeadings) {
        {"Generate a draft event report based on a parkrun’s results page", "WHAT DOES IT DO?",
         "NO SUPPORT", "HOW DOES IT WORK?", "THE DIALOG WINDOW", "LIMITATIONS"}},
       {"HELP-TEXT-TEMPLATES",
-       451,
+       607,
        {"TEMPLATES HELP", "GENERAL EVENT INFO:", "INFO FOR CURRENT REPORT:", "EVENT WEB LINKS",
         "SUMMARY VALUES:", "MILESTONES:", "STATS:", "FULL LIST OF FIELDS:", "pb",
         "  list [name, value]", "milestones", "  10", "    list [name, value]", "stats",

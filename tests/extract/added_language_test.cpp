@@ -69,7 +69,8 @@ TEST(AddedLanguage, ItsReportTakesTheEnglishPhrasesItLacks) {
   EXPECT_TRUE(Holds(report, "{{{event_name}}} - xvent {{{event_number}}}: "));
   EXPECT_TRUE(Holds(report, ">Xvent details</h2>"));
   EXPECT_TRUE(Holds(report, ">Xersonal best times</h2>"));
-  EXPECT_TRUE(Holds(report, "Event report: [INSERT NAME HERE]"));
+  EXPECT_TRUE(Holds(report, "<b>Event report: {{#report_writer.list}}"));
+  EXPECT_TRUE(Holds(report, "{{^report_writer.ready?}}[INSERT NAME HERE]"));
   EXPECT_FALSE(Holds(report, "[["));
 }
 

@@ -204,13 +204,22 @@ TEST(LanguageTables, EachIsWholeAndItsReportHoldsItsPhrases) {
 TEST(LanguageTables, ListsThePhrasesEachTableLacks) {
   const LanguageTable& english = *LanguageOfCode("en").table;
   for (const auto& table : LanguageTables()) {
+    // A counted phrase ("pb_intro.one", "pb_intro.other") is given when the
+    // table has any of its forms: which forms depends on the language.
+    const auto phrase_of = [](std::string_view key) { return key.substr(0, key.find('.')); };
     std::string missing;
+    std::string_view last;
     for (const auto& phrase : english.phrases) {
+      const std::string_view key = phrase_of(phrase.key);
+      if (key == last) {
+        continue;
+      }
+      last = key;
       const bool given =
           std::any_of(table.phrases.begin(), table.phrases.end(),
-                      [&](const LanguagePhrase& own) { return own.key == phrase.key; });
+                      [&](const LanguagePhrase& own) { return phrase_of(own.key) == key; });
       if (!given) {
-        missing += (missing.empty() ? "" : " ") + std::string(phrase.key);
+        missing += (missing.empty() ? "" : " ") + std::string(key);
       }
     }
     const std::string name = "missing_phrases_" + std::string(table.code);

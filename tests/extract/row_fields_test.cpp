@@ -146,11 +146,36 @@ TEST(ParseGenderCell, TakesTheWordThatStartsTheCell) {
       {" ", false, ""},
       {"", false, ""},
       {"29", false, ""},
+      // Cells a browser shows as blank: no word, so the row joins no group.
+      {"&nbsp;", false, ""},
+      {"&NBSP;", false, ""},
+      {"&#160;\n", false, ""},
+      {"\xC2\xA0", false, ""},
+      {"\xE2\x80\xAF\xE3\x80\x80", false, ""},
+      {"&nbsp;Female&nbsp;12", true, "Female"},
   };
   for (const auto& c : cases) {
     std::string gender = kStale;
     EXPECT_EQ(ParseGenderCell(c.cell, gender), c.matched) << c.cell;
     EXPECT_EQ(gender, c.gender) << c.cell;
+  }
+}
+
+TEST(ParseClubCell, TakesTheTextAsShown) {
+  const struct {
+    const char* cell;
+    const char* club;
+  } cases[] = {
+      {"Low Fell RC", "Low Fell RC"},
+      {"\n   St Anne&#39;s RC\n  ", "St Anne&#39;s RC"},
+      {"Tri &amp; Run&nbsp;Club", "Tri &amp; Run Club"},
+      {"&nbsp;", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string club = kStale;
+    EXPECT_EQ(ParseClubCell(c.cell, club), *c.club != '\0') << c.cell;
+    EXPECT_EQ(club, c.club) << c.cell;
   }
 }
 

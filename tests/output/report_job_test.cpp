@@ -514,7 +514,8 @@ TEST_F(RunReportJobTest, NamesReachTheDraftAsText) {
             std::string::npos);
   EXPECT_EQ(draft.find("<img"), std::string::npos);
   EXPECT_EQ(draft.find("&amp;amp;"), std::string::npos);
-  EXPECT_NE(draft.find("Thanks to these volunteers (20):"), std::string::npos);
+  EXPECT_NE(draft.find("Thanks to these 20 volunteers, who made this event happen:"),
+            std::string::npos);
   EXPECT_NE(out.str().find("\n  \"participants\": 92,\n"), std::string::npos);
 }
 

@@ -227,9 +227,15 @@ Context SampleContext() {
   AddMilestone(context, "Finn LOW", "500", false);
   AddMilestone(context, "Gail MOSS", "150", false);
   context["first_finishers"] = Context::parse(R"({"list": [
-      {"gender": "Male", "list": [{"name": "Dev PATEL", "value": "16:28"},
-                                  {"name": "Finn LOW", "value": "16:46"}]},
-      {"gender": "Female", "list": [{"name": "Cara O&#39;BRIEN &amp; Sons", "value": "18:48"}]}],
+      {"gender": "Male", "list": [
+          {"name": "Dev PATEL", "value": "16:28", "club": "Low Fell RC", "club?": true,
+           "runs": "242", "runs_ordinal": "242nd", "pb?": false, "first_timer?": true},
+          {"name": "Finn LOW", "value": "16:46", "club": "", "club?": false,
+           "runs": "500", "runs_ordinal": "500th", "pb?": true, "first_timer?": false}]},
+      {"gender": "Female", "list": [
+          {"name": "Cara O&#39;BRIEN &amp; Sons", "value": "18:48", "club": "Tri &amp; Run",
+           "club?": true, "runs": "17", "runs_ordinal": "17th", "pb?": false,
+           "first_timer?": false}]}],
       "count": 2, "ready?": true})");
   context["average_time"] = "27:45";
   context["participants"] = 92;
@@ -239,6 +245,7 @@ Context SampleContext() {
   for (const char* table : {"volunteers", "pb", "first_timer", "first_parkrun", "second_parkrun"}) {
     SplitColumns(context, table);
   }
+  AddPluralCategories(context, "en-GB");
   return context;
 }
 
@@ -260,9 +267,10 @@ TEST(BuiltInTemplate, CountsAnEmptyGroupAsZero) {
   Context with_pb = SampleContext();
   AddSummaryEntry(with_pb, "pb", "Jo PARK", "19:59");
   SplitColumns(with_pb, "pb");
+  AddPluralCategories(with_pb, "en-GB");
   const std::string improved = RenderBuiltIn(with_pb);
   EXPECT_NE(improved.find("text-align: right;\">1</td>"), std::string::npos);
-  EXPECT_NE(improved.find("The following people (1) logged a new course PB:"), std::string::npos);
+  EXPECT_NE(improved.find("One parkrunner logged a new course PB:"), std::string::npos);
   EXPECT_NE(improved.find("<li>Jo PARK</li>"), std::string::npos);
 
   Context no_volunteers = SampleContext();
@@ -302,24 +310,24 @@ TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
       "<b>Volunteers</b></td><td style=\"padding: 2px 0; text-align: right;\"><b>2</b>",
       ">First finishers</h2>",
       "<b>Male:</b></td>",
-      ">Dev PATEL (16:28)</td>",
-      ">Finn LOW (16:46)</td>",
+      ">Dev PATEL (16:28, Low Fell RC, 242nd parkrun, first visit)</td>",
+      ">Finn LOW (16:46, 500th parkrun, new PB)</td>",
       "<b>Female:</b></td>",
-      ">Cara O&#39;BRIEN &amp; Sons (18:48)</td>",
+      ">Cara O&#39;BRIEN &amp; Sons (18:48, Tri &amp; Run, 17th parkrun)</td>",
       ">The volunteers</h2>",
-      "<p>Thanks to these volunteers (2):</p>",
+      "<p>Thanks to these 2 volunteers, who made this event happen:</p>",
       ">First-time parkrunners</h2>",
-      "<p>Welcome to the people (1) who scanned their parkrun barcode for the first time ever:</p>",
+      "<p>Welcome to the one person who scanned their parkrun barcode for the first time ever:</p>",
       "<li>Ann SMITH</li>",
       ">Welcome back!</h2>",
-      "<p>Welcome to the people (1) who returned for their second parkrun:</p>",
+      "<p>Welcome to the one person who returned for their second parkrun:</p>",
       "<li>Ben JONES</li>",
       ">Milestones</h2>",
-      "<p>The following parkrunners (2) celebrated milestones at Riverside parkrun:</p>",
+      "<p>The following 2 parkrunners celebrated milestones at Riverside parkrun:</p>",
       "10 parkruns (juniors) <span style=\"color: gray;\">\xE2\x99\xA5</span>",
-      "Eve KING (X at Riverside)<br>",
+      "Eve KING<br>",
       "500 parkruns <span style=\"color: blue;\">\xE2\x99\xA5</span>",
-      "Finn LOW (X at Riverside)<br>",
+      "Finn LOW<br>",
       "<p>And also:</p>",
       "<li>150 parkruns: Gail MOSS</li>",
       ">From the results sheet</h2>",
@@ -376,14 +384,19 @@ std::vector<std::string> TableKeys(const std::string& code) {
       testing::ReadFile(testing::SourceDir() / "resources/languages" / (code + ".txt")));
   for (std::string line; std::getline(table, line);) {
     if (!line.empty() && line.front() != '#') {
-      keys.push_back(line.substr(0, line.find(':')));
+      // A counted phrase's forms ("pb_intro.one", "pb_intro.few") are one key.
+      const std::string key = line.substr(0, std::min(line.find(':'), line.find('.')));
+      if (keys.empty() || keys.back() != key) {
+        keys.push_back(key);
+      }
     }
   }
   return keys;
 }
 
 // A table may lack phrases (the English ones stand in), but holds no key the
-// English one lacks, and its keys come in the English order.
+// English one lacks, and its keys come in the English order. The forms of a
+// counted phrase differ with the language's plural rules.
 TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOneInItsOrder) {
   const std::vector<std::string> english = TableKeys("en");
   ASSERT_GT(english.size(), 50u);
@@ -397,8 +410,9 @@ TEST(LanguageTables, EachHoldsTheKeysOfTheEnglishOneInItsOrder) {
   }
 }
 
-// The tags of a template, comments left out, sorted: every translation of the
-// built-in template uses the fields of the English one, in its own order.
+// The tags of a template, comments and the choice of plural forms left out,
+// sorted, each once: every translation of the built-in template uses the fields of the
+// English one, in its own order.
 std::vector<std::string> MustacheTags(std::string_view text) {
   std::vector<std::string> tags;
   for (auto at = text.find("{{"); at != std::string_view::npos; at = text.find("{{", at)) {
@@ -409,12 +423,17 @@ std::vector<std::string> MustacheTags(std::string_view text) {
       break;
     }
     const std::string_view tag = text.substr(at, end + close.size() - at);
-    if (!tag.starts_with("{{!")) {
+    // The sections that choose a counted phrase's form differ with the
+    // language's plural rules.
+    if (!tag.starts_with("{{!") && tag.find(".plural.") == std::string_view::npos &&
+        tag.find(".unofficial_plural.") == std::string_view::npos) {
       tags.emplace_back(tag);
     }
     at = end + close.size();
   }
   std::sort(tags.begin(), tags.end());
+  // A language with more plural forms repeats the fields in each.
+  tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
   return tags;
 }
 
@@ -468,6 +487,8 @@ TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
     const char* never;
   } wordings[] = {
       {"en", " 1 people"},    {"en", " 1 volunteers"}, {"en", " 1 parkrunners"},
+      {"en", "(#)"},          {"en", " X at "},        {"en", "(0) celebrated"},
+      {"de", "(#)"},          {"pl", "(#)"},           {"en", " 1 clubs"},
       {"de", "Helfer*innen"}, {"it", " al @"},         {"it", " al #"},
   };
   std::set<std::string> languages;
@@ -517,7 +538,7 @@ TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
             << page << ": " << value.substr(0, 20);
         ++cells;
       }
-      EXPECT_EQ(cells, 7u) << page;
+      EXPECT_EQ(cells, 10u) << page;
       for (const auto& wording : wordings) {
         if (language != wording.language) {
           continue;
@@ -537,6 +558,93 @@ TEST(BuiltInTemplate, DraftsOfEverySharedPage) {
     }
   }
   EXPECT_EQ(std::vector<std::string>(languages.begin(), languages.end()), LanguageCodes());
+}
+
+TEST(BuiltInTemplate, NamesTheReportWriterAndLeavesOutWhatCannotBeFilled) {
+  Context context = SampleContext();
+  EXPECT_EQ(RenderBuiltIn(context).find(" X at "), std::string::npos);
+  context["report_writer"] =
+      Context::parse(R"({"list": [{"name": "Ann SMITH"}, {"name": "Bo O&#39;NEIL"}],
+                        "count": 2, "ready?": true})");
+  const std::string named = RenderBuiltIn(context);
+  EXPECT_NE(named.find("<b>Event report: Ann SMITH<br>Bo O&#39;NEIL<br></b>"), std::string::npos);
+  EXPECT_EQ(named.find("[INSERT NAME HERE]"), std::string::npos);
+
+  // Only unofficial milestones: no count of official ones, none in brackets.
+  Context unofficial = SampleContext();
+  unofficial.erase("milestones");
+  AddMilestone(unofficial, "Gail MOSS", "150", false);
+  AddPluralCategories(unofficial, "en-GB");
+  const std::string report = RenderBuiltIn(unofficial);
+  EXPECT_EQ(report.find("celebrated milestones"), std::string::npos);
+  EXPECT_EQ(report.find("And also"), std::string::npos);
+  EXPECT_NE(report.find("<p>One parkrunner reached a round number of parkruns:</p>"),
+            std::string::npos);
+}
+
+// A counted sentence of the built-in report reads as a sentence of its
+// language for each count; with no entry the table, and its sentence, are
+// missing.
+TEST(BuiltInTemplate, CountsInWordsInEachLanguage) {
+  const int counts[] = {0, 1, 2, 5, 22};
+  const struct {
+    const char* code;
+    const char* sentences[5];  // "#" stands for the count
+  } rows[] = {
+      {"en",
+       {"",
+        "One parkrunner logged a new course PB:", "The following # people logged a new course PB:",
+        "The following # people logged a new course PB:",
+        "The following # people logged a new course PB:"}},
+      {"de",
+       {"", "Eine Person hat auf dieser Strecke eine neue pers\xC3\xB6nliche Bestzeit erzielt:",
+        "Diese # Personen haben auf dieser Strecke eine neue pers\xC3\xB6nliche Bestzeit erzielt:",
+        "Diese # Personen haben auf dieser Strecke eine neue pers\xC3\xB6nliche Bestzeit erzielt:",
+        "Diese # Personen haben auf dieser Strecke eine neue pers\xC3\xB6nliche Bestzeit "
+        "erzielt:"}},
+      {"fr",
+       {"", "Une personne a sign\xC3\xA9 une nouvelle meilleure perf' sur ce parcours&nbsp;:",
+        "Ces # personnes ont sign\xC3\xA9 une nouvelle meilleure perf' sur ce parcours&nbsp;:",
+        "Ces # personnes ont sign\xC3\xA9 une nouvelle meilleure perf' sur ce parcours&nbsp;:",
+        "Ces # personnes ont sign\xC3\xA9 une nouvelle meilleure perf' sur ce parcours&nbsp;:"}},
+      {"pl",
+       {"",
+        "Jedna osoba ustanowi\xC5\x82"
+        "a nowy rekord \xC5\xBCyciowy na tej trasie:",
+        "# osoby ustanowi\xC5\x82y nowy rekord \xC5\xBCyciowy na tej trasie:",
+        "# os\xC3\xB3"
+        "b ustanowi\xC5\x82o nowy rekord \xC5\xBCyciowy na tej trasie:",
+        "# osoby ustanowi\xC5\x82y nowy rekord \xC5\xBCyciowy na tej trasie:"}},
+      {"ja",
+       {"", "\xE4\xBB\xA5\xE4\xB8\x8B\xE3\x81\xAE#\xE5\x90\x8D",
+        "\xE4\xBB\xA5\xE4\xB8\x8B\xE3\x81\xAE#\xE5\x90\x8D",
+        "\xE4\xBB\xA5\xE4\xB8\x8B\xE3\x81\xAE#\xE5\x90\x8D",
+        "\xE4\xBB\xA5\xE4\xB8\x8B\xE3\x81\xAE#\xE5\x90\x8D"}},
+  };
+  for (const auto& row : rows) {
+    const PageLanguage language = LanguageOfCode(row.code);
+    const std::string text = BuiltInText(row.code);
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+      Context context = SampleContext();
+      for (int entry = 0; entry < counts[i]; ++entry) {
+        AddSummaryEntry(context, "pb", "Runner " + std::to_string(entry), "20:00");
+      }
+      SplitColumns(context, "pb");
+      AddPluralCategories(context, language.locale);
+      std::string report;
+      std::string error;
+      ASSERT_TRUE(RenderMustache(text, context, report, error)) << error;
+      std::string sentence = row.sentences[i];
+      if (const auto at = sentence.find('#'); at != std::string::npos) {
+        sentence.replace(at, 1, std::to_string(counts[i]));
+      }
+      if (sentence.empty()) {
+        EXPECT_EQ(report.find("<li>Runner "), std::string::npos) << row.code << ' ' << counts[i];
+      } else {
+        EXPECT_NE(report.find("<p>" + sentence), std::string::npos) << row.code << ' ' << counts[i];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -693,6 +693,82 @@ TEST(AssembleReportData, ThePagesWordsDecideItsLanguage) {
 // Every shared page: its language (in the context and for the report), its date as an ISO date
 // (read by the rules of ReadEventDate), and its first finishers as its own markup says. A page
 // whose event heading is missing has none of them.
+// What the shared pages tell beyond the groups, in both layouts and three
+// languages; the expected values are read off the markup (the rows' data-
+// attributes, time cells and club cells; the volunteers table's roles and
+// credits).
+TEST(AssembleReportData, VisitorsClubsJuniorsAndTheVolunteerTable) {
+  std::ostringstream warnings;
+  if (testing::SharedDir().empty()) {
+    GTEST_SKIP() << "no sample pages";
+  }
+  const struct {
+    const char* page;
+    int visitors;
+    int visitor_parkruns;
+    const char* first_visitor;  // "name=runs"
+    int clubs;
+    const char* top_clubs;  // "name=finishers" each, ";" between
+    int juniors;
+    int roles;  // 0: the older layout, whose table has no roles
+    const char* first_role;
+    int first_time_volunteers;
+    const char* report_writers;  // "" when the member is missing
+  } cases[] = {
+      {"en-2026-hollinbrook.html", 6, 153, "Rosie SMITH-JONES=33", 9,
+       "Old Mill Joggers=9;Riverside Runners=8;Parkside Pacers=8", 7, 15, "First Timers Briefing",
+       3, "Aoife ROBERTS;Jean-Luc WRENFIELD;Chlo\xC3\xA9 NOWAK;Rosie WILSON"},
+      {"de-older-kingsmead.html", 3, 124, "Olivia NGUYEN=6", 9,
+       "St Anne&#039;s RC=8;Eastwick AC=7;Lakeside Tri=6", 8, 0, "", 0, ""},
+      // The German table's role is "Berichterstattung"; this page's roles are English.
+      {"de-2026-eastwickcommon.html", 1, 101, "David SMITH-JONES=101", 9,
+       "Riverside Runners=6;Lakeside Tri=5;Old Mill Joggers=5", 5, 15, "Lead Bike", 6, ""},
+      // Polish: no word for the role is known.
+      {"pl-2026-kingsmead.html", 2, 107, "Lucy NGUYEN=33", 8,
+       "Eastwick AC=3;Old Mill Joggers=3;Riverside Runners=3", 2, 15, "Lead Bike", 4, ""},
+  };
+  const auto entries = [](const Context& list, const char* value) {
+    std::string text;
+    for (const auto& entry : list) {
+      text += (text.empty() ? "" : ";") + entry["name"].get<std::string>() +
+              (value != nullptr ? "=" + entry[value].get<std::string>() : "");
+    }
+    return text;
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    std::string message;
+    ASSERT_TRUE(AssembleReportData(testing::SharedDir() / "pages-intl" / c.page, context, message,
+                                   warnings))
+        << c.page << message;
+    const Context& visitors = context["visitors"];
+    EXPECT_EQ(visitors["count"], c.visitors) << c.page;
+    EXPECT_EQ(visitors["parkruns"], c.visitor_parkruns) << c.page;
+    EXPECT_EQ(entries(visitors["list"], "value").substr(0, std::string(c.first_visitor).size()),
+              c.first_visitor)
+        << c.page;
+    EXPECT_EQ(context["clubs"]["count"], c.clubs) << c.page;
+    EXPECT_EQ(entries(context["clubs"]["list"], "value"), c.top_clubs) << c.page;
+    EXPECT_EQ(context["juniors"]["count"], c.juniors) << c.page;
+    if (c.roles == 0) {
+      for (const char* member :
+           {"volunteer_roles", "volunteer_milestones", "first_time_volunteers", "report_writer"}) {
+        EXPECT_FALSE(context.contains(member)) << c.page << ' ' << member;
+      }
+    } else {
+      EXPECT_EQ(context["volunteer_roles"]["count"], c.roles) << c.page;
+      EXPECT_EQ(context["volunteer_roles"]["list"][0]["role"], c.first_role) << c.page;
+      EXPECT_EQ(context["first_time_volunteers"]["count"], c.first_time_volunteers) << c.page;
+      // No volunteer on these pages has 25, 50, 100, 250 or 500 credits.
+      EXPECT_FALSE(context.contains("volunteer_milestones")) << c.page;
+    }
+    EXPECT_EQ(
+        context.contains("report_writer") ? entries(context["report_writer"]["list"], nullptr) : "",
+        c.report_writers)
+        << c.page;
+  }
+}
+
 TEST(AssembleReportData, LanguageDateAndFirstFinishersOfEverySharedPage) {
   std::ostringstream warnings;
   if (testing::SharedDir().empty()) {

@@ -109,9 +109,11 @@ TEST(ClassifyResults, FillsTheContextRowByRow) {
         "other":{"list":[{"name":"Cy LEE","value":"150"}],"count":1,"ready?":true},
         "unofficial":1,
         "10":{"list":[{"name":"Dee SHAW","value":"10"}],"count":1,"ready?":true},
-        "count":2,"ready?":true},
+        "count":2,"official?":true,"ready?":true},
       "first_timer":{"list":[{"name":"Bob JONES","value":"20:02"}],"count":1,"ready?":true},
       "second_parkrun":{"list":[{"name":"Bob JONES","value":"20:02"}],"count":1,"ready?":true},
+      "visitors":{"list":[{"name":"Bob JONES","value":"2"}],"count":1,"ready?":true,"parkruns":2},
+      "juniors":{"count":1,"ready?":true},
       "average_time":"21:26","participants":6,"registered_participants":3})")
                                 .dump());
 }
@@ -317,6 +319,11 @@ TEST(ClassifyResults, ListsTheFirstThreeOfEachGenderByPosition) {
         GenderRow("6", "Dan NG3 parkruns", "Male", "16:75"),
         GenderRow("7", "Eve LOW3 parkruns", "Female", "18:00")},
        "Female: Eve LOW (18:00)"},
+      {"a gender cell a browser shows as blank joins no group",
+       {GenderRow("1", "Nic TATE48 parkruns", "&nbsp;", "28:39"),
+        GenderRow("2", "Ann SMITH3 parkruns", "\xC2\xA0", "28:40"),
+        GenderRow("3", "Bob LEE3 parkruns", "Male", "28:41")},
+       "Male: Bob LEE (28:41)"},
       {"no row left", {GenderRow("1", "Ann SMITH3 parkruns", "", "16:28")}, "(none)"},
   };
   for (const auto& c : cases) {
@@ -324,6 +331,92 @@ TEST(ClassifyResults, ListsTheFirstThreeOfEachGenderByPosition) {
     std::string message;
     ASSERT_TRUE(ClassifyResults(c.rows, Event(), English(), context, message)) << c.name;
     EXPECT_EQ(FirstFinishers(context), c.first_finishers) << c.name;
+  }
+}
+
+// A results row with every cell that is read.
+std::string FullRow(const std::string& position, const std::string& parkrunner,
+                    const std::string& gender, const std::string& age, const std::string& club,
+                    const std::string& time) {
+  return position + "\t" + parkrunner + "\t" + gender + "\t" + age + "\t" + club + "\t" + time;
+}
+
+TEST(ClassifyResults, TellsTheFirstFinishersVisitorsClubsAndJuniors) {
+  const TextLines rows = {
+      kHeading,
+      FullRow("1", "James PAYNE242 parkruns", "Male", "SM30-3470.00% age grade", " Low Fell RC ",
+              "16:28First Timer!"),
+      FullRow("2", "Ann SMITH1 parkrun", "Female", "JW1060.00% age grade", "&nbsp;",
+              "17:00First Timer!"),
+      FullRow("3", "Bob LEE12 parkruns", "Male", "JM1160.00% age grade", "Tri &amp; Run",
+              "17:30New PB!"),
+      FullRow("4", "Cat KING7 parkruns", "Female", "VW4060.00% age grade", "Tri &amp; Run",
+              "18:00First Timer!"),
+      FullRow("5", "Dan NG30 parkruns", "Male", "VM4060.00% age grade", "Low Fell RC", "18:30"),
+      FullRow("6", "Eve LOW2 parkruns", "Female", "VW4560.00% age grade", "Harriers", "19:00"),
+  };
+  Context context = EventContext();
+  std::string message;
+  ASSERT_TRUE(ClassifyResults(rows, Event(), English(), context, message)) << message;
+
+  const Context& james = context["first_finishers"]["list"][0]["list"][0];
+  EXPECT_EQ(james.dump(),
+            R"({"name":"James PAYNE","value":"16:28","club":"Low Fell RC","club?":true,)"
+            R"("runs":"242","runs_ordinal":"242nd","pb?":false,"first_timer?":true})");
+  const Context& bob = context["first_finishers"]["list"][0]["list"][1];
+  EXPECT_EQ(bob["pb?"], true);
+  EXPECT_EQ(bob["first_timer?"], false);
+  EXPECT_EQ(context["first_finishers"]["list"][1]["list"][0]["club?"], false);
+
+  // First timers with more than one parkrun, in finishing order.
+  EXPECT_EQ(context["visitors"].dump(),
+            R"({"list":[{"name":"James PAYNE","value":"242"},{"name":"Cat KING","value":"7"}],)"
+            R"("count":2,"ready?":true,"parkruns":249})");
+  // Ties in the order of first appearance; a blank cell is no club.
+  EXPECT_EQ(context["clubs"].dump(),
+            R"({"list":[{"name":"Low Fell RC","value":"2"},{"name":"Tri &amp; Run","value":"2"},)"
+            R"({"name":"Harriers","value":"1"}],"count":3,"ready?":true})");
+  EXPECT_EQ(context["juniors"].dump(), R"({"count":2,"ready?":true})");
+
+  Context none = EventContext();
+  ASSERT_TRUE(ClassifyResults({Row("1", "Ann SMITH1 parkrun", "", "17:00First Timer!")}, Event(),
+                              English(), none, message));
+  for (const char* member : {"visitors", "clubs", "juniors"}) {
+    EXPECT_FALSE(none.contains(member)) << member;
+  }
+}
+
+TEST(ClassifyResults, CelebratesTheMilestonesOfItsKindOfEvent) {
+  const TextLines rows = {
+      kHeading,
+      Row("1", "Ann SMITH11 parkruns", "JW1060.00% age grade", "20:00"),
+      Row("2", "Bob LEE21 parkruns", "JM1160.00% age grade", "20:10"),
+      Row("3", "Cat KING10 parkruns", "JW1060.00% age grade", "20:20"),
+      Row("4", "Dan NG25 parkruns", "JM1160.00% age grade", "20:30"),
+      Row("5", "Eve LOW50 parkruns", "JW1160.00% age grade", "20:40"),
+  };
+  const struct {
+    const char* event_name;
+    const char* tables;
+  } cases[] = {
+      {"Riverside junior parkrun", "11 21 50"},
+      {"Riverside Junior Parkrun ", "11 21 50"},
+      {"Riverside parkrun", "10 25 50"},
+      {"Riversidejunior parkrun", "10 25 50"},
+  };
+  for (const auto& c : cases) {
+    EventDetails details = Event();
+    details.event_name = c.event_name;
+    Context context = EventContext();
+    std::string message;
+    ASSERT_TRUE(ClassifyResults(rows, details, English(), context, message)) << c.event_name;
+    std::string tables;
+    for (const auto& [table, value] : context["milestones"].items()) {
+      if (value.is_object()) {
+        tables += (tables.empty() ? "" : " ") + table;
+      }
+    }
+    EXPECT_EQ(tables, c.tables) << c.event_name;
   }
 }
 

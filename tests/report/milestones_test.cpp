@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -60,8 +62,46 @@ TEST(AddMilestone, KeepsRowOrderAndMovesUpdatedCountersLast) {
       "unofficial":1,
       "50":{"list":[{"name":"Bob","value":"50"},{"name":"Cy","value":"50"}],
             "count":2,"ready?":true},
-      "count":2,"ready?":true}})")
+      "count":2,"official?":true,"ready?":true}})")
                                 .dump());
+}
+
+TEST(AddMilestone, JuniorEventsCelebrateTheJuniorMilestones) {
+  const struct {
+    const char* run_count;
+    const char* table;
+  } cases[] = {
+      {"11", "11"}, {"21", "21"}, {"50", "50"},     {"100", "100"},   {"250", "250"},
+      {"10", ""},   {"25", ""},   {"500", "other"}, {"150", "other"}, {"20", ""},
+  };
+  for (const auto& c : cases) {
+    Context context = Context::object();
+    const bool added =
+        AddMilestone(context, "Ann SMITH", c.run_count, true, MilestoneSet::kJuniorParkrun);
+    EXPECT_EQ(added, *c.table != '\0') << c.run_count;
+    if (added) {
+      EXPECT_TRUE(context["milestones"].contains(c.table)) << c.run_count;
+      EXPECT_EQ(context["milestones"].contains("official?"), std::string(c.table) != "other")
+          << c.run_count;
+    }
+  }
+}
+
+TEST(SortUnofficialMilestones, OrdersByRunCountThenFinishingOrder) {
+  Context context = Context::object();
+  for (const auto& [name, runs] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Ann", "1050"}, {"Bob", "150"}, {"Cat", "300"}, {"Dan", "150"}, {"Eve", "1000"}}) {
+    AddMilestone(context, name, runs, false);
+  }
+  SortUnofficialMilestones(context);
+  std::string order;
+  for (const auto& entry : context["milestones"]["other"]["list"]) {
+    order += entry["name"].get<std::string>() + "=" + entry["value"].get<std::string>() + " ";
+  }
+  EXPECT_EQ(order, "Bob=150 Dan=150 Cat=300 Eve=1000 Ann=1050 ");
+  // Only unofficial ones: no "official?", so no "celebrated milestones" sentence.
+  EXPECT_FALSE(context["milestones"].contains("official?"));
+  EXPECT_EQ(context["milestones"]["count"], 0);
 }
 
 }  // namespace
