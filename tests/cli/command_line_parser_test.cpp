@@ -266,9 +266,10 @@ TEST(HelpTexts, HaveTheirLengthsAndHeadings) {
   };
   const Case cases[] = {
       {"HELP-TEXT",
-       107,
+       117,
        {"Generate a draft event report based on a parkrun’s results page", "WHAT DOES IT DO?",
-        "NO SUPPORT", "HOW DOES IT WORK?", "THE DIALOG WINDOW", "LIMITATIONS"}},
+        "NO SUPPORT", "HOW DOES IT WORK?", "IN A WEB BROWSER", "THE DIALOG WINDOW",
+        "LIMITATIONS"}},
       {"HELP-TEXT-TEMPLATES",
        607,
        {"TEMPLATES HELP", "GENERAL EVENT INFO:", "INFO FOR CURRENT REPORT:", "EVENT WEB LINKS",
