@@ -1,6 +1,6 @@
 // The WebAssembly core against the native program, under node: each shared
-// page (../shared/pages, ../shared/pages-intl) and examples/latestresults.html
-// goes through the core's draftReport and through `quorvel --debug` (no
+// page (../shared/pages, ../shared/pages-intl), examples/latestresults.html
+// and pages made from them (legacy encodings, hostile pages) goes through the core's draftReport and through `quorvel --debug` (no
 // soffice on PATH, a home of its own, the draft into a temporary folder), and
 // their outcomes, messages, warnings, contexts and drafts (the built-in
 // template's) must agree, volunteer order aside. The long date and the
@@ -33,7 +33,51 @@ for (const folder of ["pages", "pages-intl"]) {
     console.log(`The shared pages are missing (${dir}): skipped.`);
   }
 }
-pages.push(path.join(root, "examples/latestresults.html"));
+const example = path.join(root, "examples/latestresults.html");
+pages.push(example);
+
+// Pages made for the test in a temporary folder: shared pages in legacy
+// encodings (iconv's bytes, decoded by TextDecoder in the core), and hostile
+// pages that end at a search's limit or as no results page.
+const madeDir = fs.mkdtempSync(path.join(os.tmpdir(), "quorvel-equivalence-pages-"));
+process.on("exit", () => fs.rmSync(madeDir, { recursive: true, force: true }));
+function made(name, bytes) {
+  const file = path.join(madeDir, name);
+  fs.writeFileSync(file, bytes);
+  pages.push(file);
+}
+const encoded = [
+  ["ja-2026-hollinbrook.html", "EUC-JP", "euc-jp"],
+  ["ja-older-oldmill.html", "SHIFT_JIS", "shift_jis"],
+  ["ja-2026-hollinbrook.html", "ISO-2022-JP", "iso-2022-jp"],
+  ["pl-older-kingsmead.html", "ISO-8859-2", "iso-8859-2"],
+  ["de-2026-eastwickcommon.html", "CP1252", "windows-1252"],
+  ["fr-older-eastwickcommon.html", "CP1252", null],  // declares none: read as windows-1252
+];
+for (const [page, iconvName, label] of encoded) {
+  const source = path.join(shared, "pages-intl", page);
+  if (!fs.existsSync(source)) {
+    continue;
+  }
+  // Without a byte-order mark, which would decide; what the encoding lacks
+  // is left out (-c).
+  const text = fs.readFileSync(source, "utf8").replace(/^\uFEFF/, "").replace('<meta charset="utf-8">',
+      label ? `<meta charset="${label}">` : "");
+  const recoded = spawnSync("iconv", ["-c", "-f", "UTF-8", "-t", iconvName], { input: text });
+  if (recoded.stdout?.length > 0) {
+    made(`${path.basename(page, ".html")}.${label ?? "undeclared"}.html`, recoded.stdout);
+  }
+}
+const examplePage = fs.readFileSync(example, "latin1");
+made("hostile-event-name.html", Buffer.from(examplePage.replace(
+    "<h1>Riverside parkrun</h1>", `<h1>a${" ".repeat(2_000_000)}xparkrun</h1>`), "latin1"));
+made("hostile-volunteer-sentences.html", Buffer.from(
+    examplePage + "volunteers who made this event happen: ".repeat(200_000), "latin1"));
+let noise = 7;
+made("noise.html", Buffer.from(Array.from({ length: 1_000_000 }, () => {
+  noise = (noise * 1103515245 + 12345) % 2147483648;
+  return noise >> 16 & 255;
+})));
 
 // The native program on `page`, run in the page's folder on its file name,
 // so that its messages quote the name as the core's do.
@@ -149,7 +193,7 @@ for (const page of pages) {
   const web = JSON.parse(core.draftReport(bytes, path.basename(page), ""));
   times.push(performance.now() - start);
   const native = runNative(page);
-  const name = path.relative(path.dirname(root), page);
+  const name = page.startsWith(madeDir) ? path.basename(page) : path.relative(path.dirname(root), page);
   const problems = [];
   for (const key of ["ok", "message"]) {
     if (web[key] !== native[key]) {
