@@ -61,8 +61,14 @@ apt-get -qq "$@" update >&2
 
 version=$(dpkg-query -W -f='${source:Version}' libpcre2-dev 2>/dev/null || true)
 cd "$src"
-if { [ -z "$version" ] || ! apt-get -qq "$@" source "pcre2=$version" >&2; } &&
-  { [ -z "$suite" ] || ! apt-get -qq "$@" source "pcre2/$suite" >&2; }; then
+# The archive may no longer hold the installed version's source (a security
+# update's, say): apt's errors are shown only when the suite's fails too.
+if [ -n "$version" ] && apt-get -qq "$@" source "pcre2=$version" >"$apt/source.log" 2>&1; then
+  :
+elif [ -n "$suite" ] && apt-get -qq "$@" source "pcre2/$suite" >>"$apt/source.log" 2>&1; then
+  echo "pcre2 $version has no source in the archive: took pcre2/$suite" >&2
+else
+  cat "$apt/source.log" >&2
   echo "Could not fetch the pcre2 source package (version ${version:-none}, suite ${suite:-none})." >&2
   exit 1
 fi
