@@ -76,3 +76,17 @@ format-check:
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
+
+# make web-core:      the report core as WebAssembly, $(WEB_DIR)/quorvel_core.js
+#                     (scripts/build-web-core.sh; PCRE2 is fetched and built once).
+# make web-core-test: under node, the core's contexts and drafts of the shared
+#                     pages against the native program's.
+WEB_DIR ?= build-web
+.PHONY: web-core web-core-test
+web-core:
+	@sh scripts/setup.sh web
+	@sh scripts/build-web-core.sh $(WEB_DIR) $(JOBS) $(CMAKE_ARGS)
+
+web-core-test: web-core configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel
+	@node tests/web/equivalence.mjs $(WEB_DIR)/quorvel_core.js $(BUILD_DIR)/quorvel

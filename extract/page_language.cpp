@@ -144,10 +144,10 @@ bool HoldsIgnoringCase(std::string_view text, std::string_view word) {
   if (word.empty()) {
     return false;
   }
-  const auto hash = [](char c) { return std::hash<char>()(AsciiLower(c)); };
+  // A plain search: the Boyer-Moore-Horspool searcher, no faster in the worst
+  // case, is missing from the C++ library of the WebAssembly build.
   const auto equal = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
-  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end(), hash, equal);
-  return std::search(text.begin(), text.end(), searcher) != text.end();
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), equal) != text.end();
 }
 
 // How many of the page words of `table` the page holds.

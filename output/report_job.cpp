@@ -15,6 +15,7 @@
 
 #include "extract/regex_engine.h"
 #include "extract/wrong_file.h"
+#include "output/render_templates.h"
 #include "output/templates.h"
 #include "report/assemble.h"
 #include "report/context.h"

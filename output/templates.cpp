@@ -1,7 +1,8 @@
 #include "output/templates.h"
 
+#include <utility>
+
 #include "output/mustache.h"
-#include "output/write_report.h"
 #include "util/strings.h"
 #include "util/text_encoding.h"
 
@@ -50,38 +51,15 @@ std::string WithCharsetDeclaration(std::string draft) {
   return draft;
 }
 
-bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, const PageLanguage& language, std::string& message,
-                     std::ostream& out, std::ostream& err, std::vector<DraftOutcome>* outcomes) {
-  message.clear();
-  if (templates.empty()) {
+bool RenderDraft(std::string_view template_text, const Context& context, std::string& draft,
+                 std::string& message) {
+  std::string rendered;
+  std::string error;
+  if (!RenderMustache(template_text, context, rendered, error)) {
+    message = "Template " + error;
     return false;
   }
-  std::string written_paths;
-  for (const auto& entry : templates) {
-    TextLines template_lines;
-    LoadTemplate(entry, language, template_lines, message, out);
-    std::string rendered;
-    std::string error;
-    if (!RenderMustache(LinesText(template_lines), context, rendered, error)) {
-      message = "Template " + error;
-      return false;
-    }
-    TextLines report_lines;
-    SetLinesFromText(report_lines, WithCharsetDeclaration(std::move(rendered)));
-    DraftOutcome outcome;
-    if (!WriteReport(report_lines, output_path, message, out, err, &outcome)) {
-      if (outcomes != nullptr && outcome.document == DraftOutcome::Document::kInterrupted) {
-        outcomes->push_back(std::move(outcome));
-      }
-      return false;
-    }
-    if (outcomes != nullptr) {
-      outcomes->push_back(std::move(outcome));
-    }
-    written_paths += message + '\n';
-  }
-  message = written_paths;
+  draft = NormaliseLineEnds(WithCharsetDeclaration(std::move(rendered)));
   return true;
 }
 

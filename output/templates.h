@@ -1,4 +1,4 @@
-// Loading the job's templates and rendering each into a written draft.
+// Loading a job's templates and rendering one into the text of its draft.
 #pragma once
 
 #include <ostream>
@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "extract/page_language.h"
-#include "output/write_report.h"
 #include "report/context.h"
 #include "util/text_lines.h"
 
@@ -35,18 +34,12 @@ inline constexpr std::string_view kCharsetDeclaration = "<meta charset=\"utf-8\"
 // put first, or right after a leading document type declaration.
 std::string WithCharsetDeclaration(std::string draft);
 
-// Renders every template of `templates` against `context` and writes each
-// draft through WriteReport. On success `message` holds the written paths,
-// each followed by LF; otherwise the first failure's message ("Template " and
-// the renderer's error, or WriteReport's message). Each draft goes through
-// WithCharsetDeclaration. The built-in template is
-// the one of the page's `language`. Each written draft's outcome is added to
-// `outcomes` when given; progress goes to `out`, a draft's missing .docx to
-// `err`. A signal during a conversion ends the rendering at once: false, with
-// WriteReport's message and the interrupted draft's outcome added last.
-bool RenderTemplates(const TextLines& templates, const std::string& output_path,
-                     const Context& context, const PageLanguage& language, std::string& message,
-                     std::ostream& out, std::ostream& err,
-                     std::vector<DraftOutcome>* outcomes = nullptr);
+// Renders `template_text` against `context` into `draft`, the draft as it is
+// written: through WithCharsetDeclaration, with an LF after every line (see
+// NormaliseLineEnds). False with "Template " and the renderer's error in
+// `message` when the template does not render; `message` is left as it was
+// otherwise, and `draft` when it fails.
+[[nodiscard]] bool RenderDraft(std::string_view template_text, const Context& context,
+                               std::string& draft, std::string& message);
 
 }  // namespace quorvel

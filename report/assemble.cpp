@@ -1,6 +1,7 @@
 #include "report/assemble.h"
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "extract/event_details.h"
@@ -121,6 +122,14 @@ bool AssembleReportData(const std::filesystem::path& path, Context& context, std
   std::string page;
   return ReadSavedPage(path, page, message, warnings) &&
          AssemblePage(path.string(), page, context, language, warnings, message);
+}
+
+bool AssembleReportDataFromBytes(std::string bytes, std::string_view name, Context& context,
+                                 std::string& message, std::ostream& warnings,
+                                 PageLanguage* language) {
+  std::string page;
+  return SavedPageText(std::move(bytes), name, page, message, warnings) &&
+         AssemblePage(name, page, context, language, warnings, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message,

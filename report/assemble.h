@@ -30,6 +30,13 @@ namespace quorvel {
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
                         std::ostream& warnings, PageLanguage* language = nullptr);
 
+// The same on `bytes`, the content of a file named `name` in the messages
+// for a wrong file (a name in place of the path: the same messages as the
+// command line's), warnings going to `warnings`. Throws as above.
+bool AssembleReportDataFromBytes(std::string bytes, std::string_view name, Context& context,
+                                 std::string& message, std::ostream& warnings,
+                                 PageLanguage* language = nullptr);
+
 // The same on the bytes of a page already read, taken as the file's content
 // would be (see SavedPageText), named "page" in the messages for a wrong
 // file; warnings are not shown. Throws as above.

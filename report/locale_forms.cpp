@@ -1,21 +1,15 @@
 #include "report/locale_forms.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/rbnf.h>
-#include <unicode/timezone.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "report/locale_platform.h"
 
 namespace quorvel {
 namespace {
@@ -23,44 +17,9 @@ namespace {
 namespace chrono = std::chrono;
 
 // The first whole year of the Gregorian calendar. ICU writes earlier days in
-// the Julian calendar, whose dates are not those of the page.
+// the Julian calendar, whose dates are not those of the page; no platform
+// is asked for them.
 constexpr chrono::year kFirstGregorianYear{1583};
-
-std::string Utf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
-// The ordinal and the plain number formats of one locale, made once for the
-// page's locale: every placing of a page uses them.
-struct NumberForms {
-  std::string locale;
-  std::unique_ptr<icu::RuleBasedNumberFormat> ordinal;
-  std::unique_ptr<icu::NumberFormat> plain;
-
-  bool Use(std::string_view tag) {
-    if (ordinal && plain && locale == tag) {
-      return true;
-    }
-    locale = std::string(tag);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
-    if (U_FAILURE(status)) {
-      ordinal.reset();
-      plain.reset();
-      return false;
-    }
-    ordinal = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_ORDINAL, icu_locale, status);
-    plain.reset(icu::NumberFormat::createInstance(icu_locale, status));
-    if (U_FAILURE(status) || !plain) {
-      ordinal.reset();
-      plain.reset();
-      return false;
-    }
-    return true;
-  }
-};
 
 // A reading of the three numbers of a date text.
 enum class Order { kDayMonthYear, kMonthDayYear, kYearMonthDay };
@@ -88,31 +47,73 @@ std::optional<int> Year(const Field& field) {
   return std::nullopt;
 }
 
-// `text` without the Unicode white space (U+00A0, U+202F, ...) at its ends.
+// The code point of the well-formed UTF-8 sequence of `text` that starts at
+// `at`, its length going to `length`; nothing for an ill-formed one (an
+// overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::optional<char32_t> CodePointAt(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) {
+    length = 1;
+    return lead;
+  }
+  char32_t code = 0;
+  char32_t least = 0;  // the smallest code point of the sequence's length
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at < length) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    code = code << 6 | (next & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return code;
+}
+
+bool IsSpaceAt(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto code = CodePointAt(text, at, length);
+  return code && locale_platform::IsUnicodeWhiteSpace(*code);
+}
+
+// `text` without the Unicode white space (U+00A0, U+202F, ...) at its ends;
+// trimming stops at a sequence that is not UTF-8.
 std::string_view TrimUnicodeSpace(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t start = 0;
-  while (start < length) {
-    int32_t next = start;
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) {
+  std::size_t length = 0;
+  while (!text.empty() && IsSpaceAt(text, 0, length)) {
+    text.remove_prefix(length);
+  }
+  while (!text.empty()) {
+    // The last sequence starts at most three continuation bytes back.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (!IsSpaceAt(text, start, length) || start + length != text.size()) {
       break;
     }
-    start = next;
+    text.remove_suffix(length);
   }
-  int32_t end = length;
-  while (end > start) {
-    int32_t previous = end;
-    UChar32 c = 0;
-    U8_PREV(bytes, start, previous, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) {
-      break;
-    }
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  return text;
 }
 
 // The three numbers of `text`, or nothing when it is not three runs of
@@ -200,22 +201,19 @@ std::string PlacingOrdinal(std::string_view position, const PageLanguage& langua
   if (error != std::errc() || end != digits.data() + digits.size()) {
     return text;
   }
-  thread_local NumberForms forms;
-  if (!forms.Use(language.locale)) {
-    return text;
-  }
   // The mark is what the ordinal adds to the plain number (of the number
   // without its sign, so that the text's own sign and digits stay).
   const std::int64_t magnitude = value < 0 ? -std::int64_t{value} : std::int64_t{value};
-  icu::UnicodeString ordinal;
-  icu::UnicodeString plain;
-  forms.ordinal->format(static_cast<int64_t>(magnitude), ordinal);
-  forms.plain->format(static_cast<int64_t>(magnitude), plain);
-  if (!ordinal.startsWith(plain)) {
-    forms.ordinal->format(static_cast<int64_t>(value), ordinal.remove());
-    return Utf8(ordinal);
+  std::string plain;
+  std::string ordinal;
+  if (!locale_platform::FormatWholeNumber(magnitude, language.locale, plain, ordinal)) {
+    return text;
   }
-  return text + Utf8(ordinal.tempSubString(plain.length()));
+  if (!ordinal.starts_with(plain)) {
+    locale_platform::FormatWholeNumber(value, language.locale, plain, ordinal);
+    return ordinal;
+  }
+  return text + ordinal.substr(plain.size());
 }
 
 std::optional<chrono::year_month_day> ReadEventDate(std::string_view text, bool month_first) {
@@ -260,29 +258,7 @@ std::string LongDate(chrono::year_month_day date, std::string_view locale) {
   if (!date.ok() || date.year() < kFirstGregorianYear) {
     return {};
   }
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
-  if (U_FAILURE(status)) {
-    return {};
-  }
-  // Midnight at the start of the day in UTC, formatted in UTC: the same day
-  // wherever the program runs. The formatter's calendar takes the zone that
-  // its locale names; without one it would take the process's default zone,
-  // and reading that loads the host's zone and ICU's whole zone table.
-  icu_locale.setKeywordValue("timezone", "GMT", status);
-  if (U_FAILURE(status)) {
-    return {};
-  }
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createDateInstance(icu::DateFormat::kFull, icu_locale));
-  if (!format) {
-    return {};
-  }
-  format->setTimeZone(*icu::TimeZone::getGMT());
-  const auto days = chrono::sys_days(date).time_since_epoch().count();
-  icu::UnicodeString text;
-  format->format(static_cast<UDate>(days) * U_MILLIS_PER_DAY, text);
-  return Utf8(text);
+  return locale_platform::FullDate(date, locale);
 }
 
 }  // namespace quorvel

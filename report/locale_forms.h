@@ -1,4 +1,5 @@
-// Placings and dates as the page's locale writes them, through ICU.
+// Placings and dates as the page's locale writes them, through ICU (natively)
+// or the browser's Intl (WebAssembly) behind report/locale_platform.h.
 #pragma once
 
 #include <chrono>
@@ -35,8 +36,8 @@ std::optional<std::chrono::year_month_day> ReadEventDate(std::string_view text, 
 // "2024-04-06".
 std::string IsoDate(std::chrono::year_month_day date);
 
-// The full date in `locale` (a language tag such as "en-GB"), as ICU writes
-// it: "Saturday, 7 December 2024", "Samstag, 28. Februar 2026",
+// The full date in `locale` (a language tag such as "en-GB"), as ICU (or the
+// browser) writes it: "Saturday, 7 December 2024", "Samstag, 28. Februar 2026",
 // "2024年4月6日土曜日". Empty when ICU cannot format it, and for a date before
 // 1583, which ICU would write in the Julian calendar. The process's default
 // time zone is neither read nor changed.

@@ -7,6 +7,9 @@
 #   scripts/setup.sh package  and building the Debian package (make package)
 #   scripts/setup.sh ci       and every tool .ci/run uses: clang with libFuzzer,
 #                             clang-format, lintian
+#   scripts/setup.sh web      and what the browser build and its tests use:
+#                             emscripten, dpkg-dev (apt-get source), node,
+#                             chromium
 set -eu
 
 packages="g++ make cmake pkg-config ccache man-db
@@ -17,12 +20,16 @@ poppler-utils"
 
 package_tools="dpkg-dev file"
 ci_tools="clang libclang-rt-14-dev clang-format lintian"
+web_tools="emscripten dpkg-dev chromium"
+# Any node will do (nodesource's, say); Debian's only where there is none.
+command -v node >/dev/null 2>&1 || web_tools="$web_tools nodejs"
 
 case "${1:-}" in
   "") ;;
   package) packages="$packages $package_tools" ;;
   ci) packages="$packages $package_tools $ci_tools" ;;
-  *) echo "usage: $0 [package|ci]" >&2; exit 2 ;;
+  web) packages="$packages $web_tools" ;;
+  *) echo "usage: $0 [package|ci|web]" >&2; exit 2 ;;
 esac
 
 # Whether a package matching the dpkg-query pattern $1 is installed.

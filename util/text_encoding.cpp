@@ -1,9 +1,6 @@
 #include "util/text_encoding.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -27,84 +24,76 @@ constexpr std::string_view kWindows1252 = "windows-1252";
 constexpr std::string_view kUserDefined = "x-user-defined";
 constexpr std::string_view kReplacementEncoding = "replacement";
 
-// An encoding of the Encoding standard: its name, the name glibc's iconv
-// converts it by, and its labels, each followed by one space.
+// An encoding of the Encoding standard: its name and its labels, each
+// followed by one space.
 struct WebEncoding {
   std::string_view name;
-  std::string_view iconv_name;  // empty for those this file decodes itself
   std::string_view labels;
 };
 
-// The Encoding standard's table of encodings and their labels. Where iconv
-// has a name of its own for what the standard decodes, that name is used:
-// the standard reads GBK with its gb18030 decoder, Shift_JIS as Windows'
-// code page 932, EUC-KR as code page 949, Big5 with the HKSCS additions and
-// ISO-8859-8-I as ISO-8859-8 (the same characters, in logical order).
+// The Encoding standard's table of encodings and their labels.
 constexpr WebEncoding kWebEncodings[] = {
-    {kUtf8, "", "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8 "},
-    {"IBM866", "IBM866", "866 cp866 csibm866 ibm866 "},
-    {"ISO-8859-2", "ISO-8859-2",
+    {kUtf8, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8 "},
+    {"IBM866", "866 cp866 csibm866 ibm866 "},
+    {"ISO-8859-2",
      "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 "
      "latin2 "},
-    {"ISO-8859-3", "ISO-8859-3",
+    {"ISO-8859-3",
      "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 "
      "latin3 "},
-    {"ISO-8859-4", "ISO-8859-4",
+    {"ISO-8859-4",
      "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 "
      "latin4 "},
-    {"ISO-8859-5", "ISO-8859-5",
+    {"ISO-8859-5",
      "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
      "iso_8859-5:1988 "},
-    {"ISO-8859-6", "ISO-8859-6",
+    {"ISO-8859-6",
      "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 "
      "iso-8859-6-e iso-8859-6-i iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987 "},
-    {"ISO-8859-7", "ISO-8859-7",
+    {"ISO-8859-7",
      "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 "
      "iso_8859-7 iso_8859-7:1987 sun_eu_greek "},
-    {"ISO-8859-8", "ISO-8859-8",
+    {"ISO-8859-8",
      "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 "
      "iso88598 iso_8859-8 iso_8859-8:1988 visual "},
-    {"ISO-8859-8-I", "ISO-8859-8", "csiso88598i iso-8859-8-i logical "},
-    {"ISO-8859-10", "ISO-8859-10",
-     "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6 "},
-    {"ISO-8859-13", "ISO-8859-13", "iso-8859-13 iso8859-13 iso885913 "},
-    {"ISO-8859-14", "ISO-8859-14", "iso-8859-14 iso8859-14 iso885914 "},
-    {"ISO-8859-15", "ISO-8859-15", "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9 "},
-    {"ISO-8859-16", "ISO-8859-16", "iso-8859-16 "},
-    {"KOI8-R", "KOI8-R", "cskoi8r koi koi8 koi8-r koi8_r "},
-    {"KOI8-U", "KOI8-U", "koi8-ru koi8-u "},
-    {"macintosh", "MACINTOSH", "csmacintosh mac macintosh x-mac-roman "},
-    {"windows-874", "CP874", "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874 "},
-    {"windows-1250", "CP1250", "cp1250 windows-1250 x-cp1250 "},
-    {"windows-1251", "CP1251", "cp1251 windows-1251 x-cp1251 "},
-    {kWindows1252, "CP1252",
+    {"ISO-8859-8-I", "csiso88598i iso-8859-8-i logical "},
+    {"ISO-8859-10", "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6 "},
+    {"ISO-8859-13", "iso-8859-13 iso8859-13 iso885913 "},
+    {"ISO-8859-14", "iso-8859-14 iso8859-14 iso885914 "},
+    {"ISO-8859-15", "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9 "},
+    {"ISO-8859-16", "iso-8859-16 "},
+    {"KOI8-R", "cskoi8r koi koi8 koi8-r koi8_r "},
+    {"KOI8-U", "koi8-ru koi8-u "},
+    {"macintosh", "csmacintosh mac macintosh x-mac-roman "},
+    {"windows-874", "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874 "},
+    {"windows-1250", "cp1250 windows-1250 x-cp1250 "},
+    {"windows-1251", "cp1251 windows-1251 x-cp1251 "},
+    {kWindows1252,
      "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 "
      "iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252 "},
-    {"windows-1253", "CP1253", "cp1253 windows-1253 x-cp1253 "},
-    {"windows-1254", "CP1254",
+    {"windows-1253", "cp1253 windows-1253 x-cp1253 "},
+    {"windows-1254",
      "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 "
      "l5 latin5 windows-1254 x-cp1254 "},
-    {"windows-1255", "CP1255", "cp1255 windows-1255 x-cp1255 "},
-    {"windows-1256", "CP1256", "cp1256 windows-1256 x-cp1256 "},
-    {"windows-1257", "CP1257", "cp1257 windows-1257 x-cp1257 "},
-    {"windows-1258", "CP1258", "cp1258 windows-1258 x-cp1258 "},
-    {"x-mac-cyrillic", "MAC-CYRILLIC", "x-mac-cyrillic x-mac-ukrainian "},
-    {"GBK", "GB18030",
-     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk "},
-    {"gb18030", "GB18030", "gb18030 "},
-    {"Big5", "BIG5-HKSCS", "big5 big5-hkscs cn-big5 csbig5 x-x-big5 "},
-    {"EUC-JP", "EUC-JP", "cseucpkdfmtjapanese euc-jp x-euc-jp "},
-    {"ISO-2022-JP", "ISO-2022-JP", "csiso2022jp iso-2022-jp "},
-    {"Shift_JIS", "CP932",
-     "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis "},
-    {"EUC-KR", "CP949",
+    {"windows-1255", "cp1255 windows-1255 x-cp1255 "},
+    {"windows-1256", "cp1256 windows-1256 x-cp1256 "},
+    {"windows-1257", "cp1257 windows-1257 x-cp1257 "},
+    {"windows-1258", "cp1258 windows-1258 x-cp1258 "},
+    {"x-mac-cyrillic", "x-mac-cyrillic x-mac-ukrainian "},
+    {"GBK", "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk "},
+    {"gb18030", "gb18030 "},
+    {"Big5", "big5 big5-hkscs cn-big5 csbig5 x-x-big5 "},
+    {"EUC-JP", "cseucpkdfmtjapanese euc-jp x-euc-jp "},
+    {"ISO-2022-JP", "csiso2022jp iso-2022-jp "},
+    {"Shift_JIS", "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis "},
+    {"EUC-KR",
      "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
      "ksc_5601 windows-949 "},
-    {kReplacementEncoding, "",
+    {kReplacementEncoding,
      "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement "},
-    {kUtf16Be, "", "unicodefffe utf-16be "},
-    {kUtf16Le, "", "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le "},
-    {kUserDefined, "", "x-user-defined "},
+    {kUtf16Be, "unicodefffe utf-16be "},
+    {kUtf16Le, "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le "},
+    {kUserDefined, "x-user-defined "},
 };
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -128,16 +117,6 @@ void AppendUtf8(std::string& out, char32_t code) {
 // ASCII whitespace, as the HTML and Encoding standards count it.
 bool IsAsciiWhitespace(char c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-// The name iconv converts the encoding `name` (see EncodingOfLabel) by.
-std::string_view IconvNameOf(std::string_view name) {
-  for (const auto& encoding : kWebEncodings) {
-    if (encoding.name == name) {
-      return encoding.iconv_name;
-    }
-  }
-  return {};
 }
 
 // EncodingOfLabel for a label that a page or its container declares: the
@@ -441,11 +420,6 @@ std::size_t SkipTag(std::string_view head, std::size_t at) {
   return at;  // a "<" that starts nothing
 }
 
-struct IconvCloser {
-  iconv_t descriptor;
-  ~IconvCloser() { iconv_close(descriptor); }
-};
-
 }  // namespace
 
 std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
@@ -567,51 +541,6 @@ std::string_view DeclaredEncoding(std::string_view bytes) {
   return {};
 }
 
-bool ConvertToUtf8(std::string_view bytes, std::string_view charset, std::string& text) {
-  text.clear();
-  const std::string name(charset);
-  iconv_t descriptor = iconv_open("UTF-8", name.c_str());
-  if (descriptor == reinterpret_cast<iconv_t>(-1)) {
-    return false;
-  }
-  const IconvCloser closer{descriptor};
-  // Most pages are mostly ASCII, one byte each way; the room grows when a
-  // text needs more.
-  text.resize(bytes.size() + bytes.size() / 4 + 64);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  std::size_t used = 0;
-  const auto grow = [&] { text.resize(text.size() + in_left * 2 + 64); };
-  while (in_left > 0) {
-    char* out = text.data() + used;
-    std::size_t out_left = text.size() - used;
-    const std::size_t converted = iconv(descriptor, &in, &in_left, &out, &out_left);
-    used = text.size() - out_left;
-    if (converted != static_cast<std::size_t>(-1)) {
-      break;
-    }
-    if (errno == E2BIG) {
-      grow();
-      continue;
-    }
-    // A byte that is no character of the charset (EILSEQ) becomes U+FFFD
-    // and the conversion goes on after it; a character cut off by the end
-    // of the text (EINVAL) becomes one U+FFFD in all.
-    if (text.size() - used < kReplacement.size()) {
-      grow();
-    }
-    std::copy(kReplacement.begin(), kReplacement.end(), text.begin() + used);
-    used += kReplacement.size();
-    if (errno == EINVAL) {
-      break;
-    }
-    ++in;
-    --in_left;
-  }
-  text.resize(used);
-  return true;
-}
-
 std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings) {
   std::string_view encoding = kUtf8;
   if (!DecodeByteOrderMark(bytes)) {
@@ -634,7 +563,7 @@ std::string DecodePage(std::string bytes, std::string_view charset, std::ostream
     bytes = Utf16ToUtf8(bytes, /*big_endian=*/encoding == kUtf16Be);
   } else if (!encoding.empty() && encoding != kUtf8) {
     std::string text;
-    if (ConvertToUtf8(bytes, IconvNameOf(encoding), text)) {
+    if (ConvertToUtf8(bytes, encoding, text)) {
       bytes = std::move(text);
     } else {
       warnings << "Warning: the character set " << encoding
@@ -648,13 +577,12 @@ std::string DecodePage(std::string bytes, std::string_view charset, std::ostream
   // Undeclared, a page is UTF-8 when its bytes are; else it is read as the
   // Latin-1 superset a browser falls back to.
   std::string text;
-  if (encoding.empty() && valid < bytes.size() &&
-      ConvertToUtf8(bytes, IconvNameOf(kWindows1252), text)) {
+  if (encoding.empty() && valid < bytes.size() && ConvertToUtf8(bytes, kWindows1252, text)) {
     warnings << "Warning: the page declares no character set and is not UTF-8; it is read as "
                 "windows-1252."
              << std::endl;
     bytes = std::move(text);
-    valid = bytes.size();  // iconv writes UTF-8
+    valid = bytes.size();  // the decoder writes UTF-8
   }
   if (RepairUtf8After(bytes, valid)) {
     warnings << "Warning: the page holds bytes that are not UTF-8; they are shown as \""

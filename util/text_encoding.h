@@ -51,11 +51,14 @@ std::string_view EncodingOfLabel(std::string_view label);
 // empty when no element declares one, or when the 4 KB end inside the tag.
 std::string_view DeclaredEncoding(std::string_view bytes);
 
-// Converts `bytes`, in the charset named `charset`, to UTF-8 into `text`
-// with the C library's iconv. Every byte that does not convert becomes
-// U+FFFD and the rest of the text goes on. False, with `text` empty, when
-// iconv does not know the charset.
-[[nodiscard]] bool ConvertToUtf8(std::string_view bytes, std::string_view charset,
+// Converts `bytes`, in the encoding named `encoding` (a name EncodingOfLabel
+// gives, other than UTF-8, UTF-16, "replacement" and x-user-defined), to
+// UTF-8 into `text` with the platform's decoder: iconv natively
+// (text_encoding_iconv.cpp), the browser's TextDecoder in WebAssembly
+// (text_encoding_web.cpp). What does not convert becomes U+FFFD and the rest
+// of the text goes on. False, with `text` empty, when the decoder does not
+// know the encoding.
+[[nodiscard]] bool ConvertToUtf8(std::string_view bytes, std::string_view encoding,
                                  std::string& text);
 
 // The text of a saved page in UTF-8. In this order: a UTF-8 or UTF-16
@@ -67,7 +70,8 @@ std::string_view DeclaredEncoding(std::string_view bytes);
 // `warnings`. x-user-defined reads as windows-1252, and a label of
 // "replacement" counts as none. Sequences that are not UTF-8 where UTF-8 is
 // read become U+FFFD (see RepairUtf8), with one warning line for the page.
-// An encoding that iconv cannot convert counts as none, with a warning line.
+// An encoding that the platform's decoder cannot convert (see ConvertToUtf8)
+// counts as none, with a warning line.
 // NUL characters are dropped, as DecodeText does.
 std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings);
 

@@ -230,6 +230,12 @@ TEST(AssembleReportData, ReadsThePageInItsEncodingOrArchive) {
     EXPECT_EQ(Volunteers(context), volunteers) << c.name;
     context.erase("volunteers");
     EXPECT_EQ(context, original) << c.name;
+
+    Context from_bytes = Context::object();
+    ASSERT_TRUE(AssembleReportDataFromBytes(c.bytes, "other.html", from_bytes, message, warnings))
+        << c.name << ": " << message;
+    from_bytes.erase("volunteers");
+    EXPECT_EQ(from_bytes, original) << c.name;
   }
 }
 
@@ -270,6 +276,12 @@ TEST(AssembleReportData, NamesAFileThatIsNoResultsPage) {
     EXPECT_FALSE(AssembleReportData(file, context, message, warnings)) << c.name;
     EXPECT_EQ(message, c.what.empty() ? c.message : "\"" + file.string() + "\" " + c.what + advice)
         << c.name;
+
+    // The bytes alone are named by the name given.
+    Context from_bytes = Context::object();
+    EXPECT_FALSE(AssembleReportDataFromBytes(c.bytes, "saved.html", from_bytes, message, warnings))
+        << c.name;
+    EXPECT_EQ(message, c.what.empty() ? c.message : "\"saved.html\" " + c.what + advice) << c.name;
   }
 }
 

@@ -77,6 +77,11 @@ TEST(ReadEventDate, ReadsTheDateAsTheSitesWriteIt) {
        "16/08/2025",
        false, "(none)"},
       {"a broken sequence at the end", "16/08/2025\xC2", false, "(none)"},
+      {"next line (U+0085) is white space", "16/08/2025\xC2\x85", false, "2025-08-16"},
+      {"an overlong no-break space is none",
+       "\xE0\x82\xA0"
+       "16/08/2025",
+       false, "(none)"},
       {"only blanks", "\xC2\xA0\xE2\x80\xAF", false, "(none)"},
       // ICU writes days before the Gregorian calendar's first whole year in
       // the Julian calendar: such a date is left as written.

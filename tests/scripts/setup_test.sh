@@ -59,12 +59,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-# run NAME PATH MISSING OFFICE REMOVES: runs the set-up as a user (not root).
+# run NAME PATH MISSING OFFICE REMOVES [MODE]: runs the set-up as a user (not
+# root).
 run() {
   case_name=$1
   : >"$work/log"
   env -i PATH="$2" STUB_MISSING="$3" STUB_OFFICE="$4" STUB_REMOVES="$5" \
-    STUB_LOG="$work/log" /bin/sh "$setup" >"$work/out" 2>&1
+    STUB_LOG="$work/log" /bin/sh "$setup" ${6:-} >"$work/out" 2>&1
   status=$?
   # The packages of the real install (not the dry run), in their order.
   installs=$(while read -r line; do
@@ -102,6 +103,16 @@ run "apt would remove packages" "$stubs" "ccache" "" "libreoffice-writer libreof
 grep -q "^apt-get -s .*install .*ccache libreoffice-writer-nogui" "$work/log" || fail "no dry run"
 grep -q "would remove: libreoffice-writer libreoffice-core$" "$work/out" ||
   fail "does not name what apt would remove"
+
+# The browser build: Debian's nodejs only where no node is on PATH.
+mkdir -p "$work/node"
+printf '#!/bin/sh\nexit 0\n' >"$work/node/node"
+chmod +x "$work/node/node"
+run "web build, a node on PATH" "$work/node:$stubs" "emscripten nodejs chromium" \
+  "libreoffice-writer" "" web
+expect_installs emscripten chromium
+run "web build, no node" "$stubs" "dpkg-dev nodejs" "libreoffice-writer" "" web
+expect_installs dpkg-dev nodejs
 
 [ "$failures" -eq 0 ] || exit 1
 echo "setup.sh: all cases passed"

@@ -187,18 +187,18 @@ TEST(ConvertToUtf8, ReplacesWhatDoesNotConvertAndGoesOn) {
     std::string text;
   } cases[] = {
       {"Latin-2", "\xA3ukasz", "ISO-8859-2", "\xC5\x81ukasz"},
-      {"windows-1252 quotes", "\x93O\x92NEILL\x94", "CP1252",
+      {"windows-1252 quotes", "\x93O\x92NEILL\x94", "windows-1252",
        "\xE2\x80\x9CO\xE2\x80\x99NEILL\xE2\x80\x9D"},
       {"a byte windows-1252 leaves out",
        "A\x81"
        "B Jos\xE9",
-       "CP1252",
+       "windows-1252",
        "A\xEF\xBF\xBD"
        "B Jos\xC3\xA9"},
-      {"an invalid sequence in the middle", "a\x82\x20z", "SHIFT_JIS", "a\xEF\xBF\xBD z"},
-      {"a character cut off by the end", "ab\x82", "SHIFT_JIS", "ab\xEF\xBF\xBD"},
+      {"an invalid sequence in the middle", "a\x82\x20z", "Shift_JIS", "a\xEF\xBF\xBD z"},
+      {"a character cut off by the end", "ab\x82", "Shift_JIS", "ab\xEF\xBF\xBD"},
       // Three bytes out for every byte in: the room grows as it fills.
-      {"more text than bytes", std::string(100000, '\x80'), "CP1252",
+      {"more text than bytes", std::string(100000, '\x80'), "windows-1252",
        [] {
          std::string euros;
          for (int i = 0; i < 100000; ++i) {
@@ -214,6 +214,10 @@ TEST(ConvertToUtf8, ReplacesWhatDoesNotConvertAndGoesOn) {
   }
   std::string text = "stale";
   EXPECT_FALSE(ConvertToUtf8("abc", "X-NO-SUCH-CHARSET", text));
+  EXPECT_EQ(text, "");
+  // A name of iconv's own is no encoding's name.
+  text = "stale";
+  EXPECT_FALSE(ConvertToUtf8("abc", "CP1252", text));
   EXPECT_EQ(text, "");
 }
 
