@@ -65,21 +65,27 @@ function Sha256(text) {
   return "'sha256-" + createHash("sha256").update(text, "utf8").digest("base64") + "'";
 }
 
-const bundle = await esbuild.build({
-  entryPoints: [join(kWebDir, "page/main.js")],
-  bundle: true,
-  minify: true,
-  write: false,
-  format: "iife",
-  platform: "browser",
-  target: kTargets,
-  charset: "ascii",
-  legalComments: "eof",
-  define: { global: "globalThis" },
-  logLevel: "warning",
-  plugins: [SamplePagePlugin(options.sample)],
-});
-const app = await ScriptText(bundle.outputFiles[0].text, true);
+// Each of the page's scripts as one classic script.
+async function Bundle(entry) {
+  const bundle = await esbuild.build({
+    entryPoints: [join(kWebDir, "page", entry)],
+    bundle: true,
+    minify: true,
+    write: false,
+    format: "iife",
+    platform: "browser",
+    target: kTargets,
+    charset: "ascii",
+    legalComments: "eof",
+    define: { global: "globalThis" },
+    logLevel: "warning",
+    plugins: [SamplePagePlugin(options.sample)],
+  });
+  return ScriptText(bundle.outputFiles[0].text, true);
+}
+
+const app = await Bundle("main.js");
+const docx = await Bundle("docx.js");
 const core = await ScriptText(readFileSync(options.core, "utf8"), true);
 const { code: style } = await esbuild.transform(readFileSync(join(kWebDir, "page/style.css"), "utf8"), {
   loader: "css",
@@ -92,7 +98,7 @@ const { code: style } = await esbuild.transform(readFileSync(join(kWebDir, "page
 // fetched, as every other source is closed.
 const policy = [
   "default-src 'none'",
-  `script-src ${Sha256(core)} ${Sha256(app)} 'wasm-unsafe-eval'`,
+  `script-src ${Sha256(core)} ${Sha256(app)} ${Sha256(docx)} 'wasm-unsafe-eval'`,
   "style-src 'unsafe-inline'",
   "img-src data: blob:",
   "connect-src 'none'",
@@ -102,8 +108,8 @@ const policy = [
 ].join("; ");
 
 const page = readFileSync(join(kWebDir, "page/index.html"), "utf8");
-const parts = { "@CSP@": policy, "@STYLE@": style.trimEnd(), "@CORE@": core, "@APP@": app };
-const html = page.replace(/@(CSP|STYLE|CORE|APP)@/g, (key) => parts[key]);
+const parts = { "@CSP@": policy, "@STYLE@": style.trimEnd(), "@CORE@": core, "@APP@": app, "@DOCX@": docx };
+const html = page.replace(/@(CSP|STYLE|CORE|APP|DOCX)@/g, (key) => parts[key]);
 mkdirSync(dirname(options.out), { recursive: true });
 writeFileSync(options.out, html);
 console.log(`${options.out}: ${Buffer.byteLength(html)} bytes, ${gzipSync(html).length} gzipped`);

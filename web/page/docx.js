@@ -1,4 +1,6 @@
-// The draft as a Word document, made in the browser.
+// The draft as a Word document, made in the browser. This script is kept
+// apart from the page's own and run on first use, as the library's start-up
+// takes a second or more: it leaves QuorvelDocx.DraftToDocx behind.
 import HtmlToDocx from "@turbodocx/html-to-docx";
 
 const kDocxType =
@@ -23,7 +25,7 @@ function FirstFamily(font_family) {
 // that links and table cells share it, and every heading keeps the colour it
 // shows, wherever that colour was set. Style sheets, which Word would show as
 // text, are left out.
-export async function DraftToDocx(draft_document, title, language) {
+async function DraftToDocx(draft_document, title, language) {
   const view = draft_document.defaultView;
   const body = draft_document.body.cloneNode(true);
   const shown = draft_document.body.querySelectorAll("h1, h2, h3, h4, h5, h6");
@@ -43,3 +45,5 @@ export async function DraftToDocx(draft_document, title, language) {
   });
   return new Blob([docx], { type: kDocxType });
 }
+
+globalThis.QuorvelDocx = { DraftToDocx };

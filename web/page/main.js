@@ -1,7 +1,6 @@
 // The page: reads the chosen saved page and template, has the core draft the
 // report, shows the draft and offers it as files and on the clipboard.
 import { DraftFileName } from "./names.js";
-import { DraftToDocx } from "./docx.js";
 import { kSampleName, kSampleGzipBase64 } from "sample-page";
 
 const kHtmlType = "text/html;charset=utf-8";
@@ -132,13 +131,31 @@ function Acknowledge(text) {
   $("action-note").textContent = text;
 }
 
+// The Word library, run from its inert copy in the page on first use; a
+// script element carrying the same text is allowed by the same hash.
+let docx_library = null;
+function DocxLibrary() {
+  if (!docx_library) {
+    const script = document.createElement("script");
+    script.textContent = $("docx-library").textContent;
+    document.head.append(script);
+    docx_library = globalThis.QuorvelDocx;
+  }
+  if (!docx_library) {
+    throw new Error("the Word library did not start");
+  }
+  return docx_library;
+}
+
 async function SaveDocx() {
   const button = $("save-docx");
   button.disabled = true;
   Acknowledge("Making the Word document…");
   try {
     const context = state.result.context || {};
-    const docx = await DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
+    // Let the note show before the library's start-up holds the page.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    const docx = await DocxLibrary().DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
     Save(docx, DraftFileName(state.page_name, ".docx"));
     Acknowledge("");
   } catch (error) {
