@@ -76,3 +76,22 @@ format-check:
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
+
+# make web:      $(WEB_DIR)/quorvel.html, the page that drafts in a browser with
+#                the core inside (web/build-page.mjs; npm ci fills
+#                web/node_modules when it is missing or older than the lock).
+# make web-test: the core's tests, then the page's in Chromium.
+# Where the core's own build is not in this tree, QUORVEL_CORE_JS names a
+# quorvel_core.js built elsewhere.
+WEB_DIR ?= build-web
+QUORVEL_CORE_JS ?= $(WEB_DIR)/quorvel_core.js
+.PHONY: web web-npm web-test
+web: web-npm $(if $(wildcard scripts/build-web-core.sh),web-core)
+	@node web/build-page.mjs --core $(QUORVEL_CORE_JS) --out $(WEB_DIR)/quorvel.html
+
+web-npm:
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+		npm ci --ignore-scripts --no-audit --no-fund; }
+
+web-test: web $(if $(wildcard tests/web/equivalence.mjs),web-core-test)
+	@QUORVEL_HTML=$(WEB_DIR)/quorvel.html node --test tests/web/browser_test.mjs

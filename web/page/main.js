@@ -15,7 +15,7 @@ const state = {
   page_name: "",
   page_bytes: null,
   template_name: "",
-  template_text: "",
+  template_bytes: null, // null: the built-in template
   result: null,
 };
 
@@ -64,7 +64,7 @@ async function Draft() {
   let result;
   try {
     const module = await core;
-    result = JSON.parse(module.draftReport(state.page_bytes, state.page_name, state.template_text));
+    result = JSON.parse(module.draftReport(state.page_bytes, state.page_name, state.template_bytes || ""));
   } catch (error) {
     result = { ok: false, message: String(error && error.message ? error.message : error), warnings: [] };
   }
@@ -93,9 +93,9 @@ async function UsePage(name, bytes) {
   await Draft();
 }
 
-async function UseTemplate(name, text) {
+async function UseTemplate(name, bytes) {
   state.template_name = name;
-  state.template_text = text;
+  state.template_bytes = bytes;
   $("template-name").textContent = name ? "Template: " + name : "Built-in template";
   $("builtin").hidden = !name;
   await Draft();
@@ -106,8 +106,7 @@ async function ReadPage(file) {
 }
 
 async function ReadTemplate(file) {
-  // Bytes that are not UTF-8 become U+FFFD, as the command line reads them.
-  await UseTemplate(file.name, new TextDecoder("utf-8").decode(await file.arrayBuffer()));
+  await UseTemplate(file.name, new Uint8Array(await file.arrayBuffer()));
 }
 
 async function DraftSample() {
@@ -236,7 +235,7 @@ template_input.addEventListener("change", () => {
 });
 $("builtin").addEventListener("click", () => {
   template_input.value = "";
-  UseTemplate("", "");
+  UseTemplate("", null);
 });
 $("save-html").addEventListener("click", () => {
   Save(new Blob([state.result.draft], { type: kHtmlType }), DraftFileName(state.page_name, ".html"));
