@@ -108,7 +108,15 @@ const policy = [
 ].join("; ");
 
 const page = readFileSync(join(kWebDir, "page/index.html"), "utf8");
-const parts = { "@CSP@": policy, "@STYLE@": style.trimEnd(), "@CORE@": core, "@APP@": app, "@DOCX@": docx };
+// The Word library waits in the page gzipped, as base64: less to read on
+// opening, and a smaller file.
+const parts = {
+  "@CSP@": policy,
+  "@STYLE@": style.trimEnd(),
+  "@CORE@": core,
+  "@APP@": app,
+  "@DOCX@": gzipSync(docx, { level: 9 }).toString("base64"),
+};
 const html = page.replace(/@(CSP|STYLE|CORE|APP|DOCX)@/g, (key) => parts[key]);
 mkdirSync(dirname(options.out), { recursive: true });
 writeFileSync(options.out, html);

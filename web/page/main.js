@@ -64,7 +64,9 @@ async function Draft() {
   let result;
   try {
     const module = await core;
+    const asked = performance.now();
     result = JSON.parse(module.draftReport(state.page_bytes, state.page_name, state.template_bytes || ""));
+    performance.measure("quorvel-core", { start: asked, end: performance.now() });
   } catch (error) {
     result = { ok: false, message: String(error && error.message ? error.message : error), warnings: [] };
   }
@@ -110,9 +112,7 @@ async function ReadTemplate(file) {
 }
 
 async function DraftSample() {
-  const packed = Uint8Array.from(atob(kSampleGzipBase64), (c) => c.charCodeAt(0));
-  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
-  await UsePage(kSampleName, new Uint8Array(await new Response(stream).arrayBuffer()));
+  await UsePage(kSampleName, await Gunzip(kSampleGzipBase64));
 }
 
 function Save(blob, name) {
@@ -130,13 +130,20 @@ function Acknowledge(text) {
   $("action-note").textContent = text;
 }
 
-// The Word library, run from its inert copy in the page on first use; a
-// script element carrying the same text is allowed by the same hash.
+// The bytes of `base64`, un-gzipped.
+async function Gunzip(base64) {
+  const packed = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The Word library, run on first use from its gzipped copy in the page: a
+// script element carrying its text is allowed by the text's hash.
 let docx_library = null;
-function DocxLibrary() {
+async function DocxLibrary() {
   if (!docx_library) {
     const script = document.createElement("script");
-    script.textContent = $("docx-library").textContent;
+    script.textContent = new TextDecoder().decode(await Gunzip($("docx-library").textContent.trim()));
     document.head.append(script);
     docx_library = globalThis.QuorvelDocx;
   }
@@ -154,7 +161,7 @@ async function SaveDocx() {
     const context = state.result.context || {};
     // Let the note show before the library's start-up holds the page.
     await new Promise((resolve) => setTimeout(resolve, 20));
-    const docx = await DocxLibrary().DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
+    const docx = await (await DocxLibrary()).DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
     Save(docx, DraftFileName(state.page_name, ".docx"));
     Acknowledge("");
   } catch (error) {
