@@ -90,9 +90,9 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
 
   // A fresh page on quorvel.html#`hash`, watched for requests and for
   // violations of its Content-Security-Policy.
-  async function Open(hash = "") {
+  async function Open(hash = "", viewport = { width: 1280, height: 900 }) {
     await context?.close();
-    context = await browser.newContext({ acceptDownloads: true });
+    context = await browser.newContext({ acceptDownloads: true, viewport });
     outside = [];
     context.on("request", (request) => {
       if (!/^(file|data|blob|about):/.test(request.url())) {
@@ -238,6 +238,18 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
     assert.match(await LogText(), /Using built-in template/);
     assert.doesNotMatch(await FrameText(), /^Mine:/);
     await AssertNothingLeft();
+  });
+
+  test("at a phone's width nothing scrolls sideways, drafted or not", async () => {
+    await Open("#demo", { width: 380, height: 800 });
+    await page.waitForSelector("body[data-state=ready]");
+    const Sideways = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    assert.equal(await Sideways(), 0, "with the draft");
+    const empty = join(scratch, "a-rather-long-file-name-for-a-phone-screen-without-spaces.html");
+    writeFileSync(empty, "");
+    await Give("#page-file", empty);
+    assert.equal(await page.getAttribute("body", "data-state"), "failed");
+    assert.equal(await Sideways(), 0, "with a wrong file's message");
   });
 
   test("Copy puts the draft on the clipboard as rich and plain text", async () => {

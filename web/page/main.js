@@ -59,8 +59,7 @@ async function Draft() {
   }
   SetBusy(true);
   const started = performance.now();
-  const lines = [[
-    "note", state.template_name ? "Reading template from: " + state.template_name : "Using built-in template"]];
+  const lines = [];
   let result;
   try {
     const module = await core;
@@ -71,17 +70,23 @@ async function Draft() {
     result = { ok: false, message: String(error && error.message ? error.message : error), warnings: [] };
   }
   state.result = result;
+  // As on the command line, the template is named once the page is read.
+  if (result.ok || result.language) {
+    lines.push(["note", state.template_name ? "Reading template from: " + state.template_name : "Using built-in template"]);
+  }
   for (const warning of result.warnings || []) {
     lines.push(["warning", warning]);
   }
   if (result.ok) {
-    lines.push(["note", "Drafted " + DraftFileName(state.page_name, ".html") + " from " + state.page_name + "."]);
+    lines.push(["note", "Done: the draft is below, and downloads as " + DraftFileName(state.page_name, ".html") + "."]);
     $("result").hidden = false;
+    $("placeholder").hidden = true;
     $("draft-title").textContent = "Draft of " + state.page_name;
     await ShowDraft(result.draft);
   } else {
     lines.push(["error", result.message]);
     $("result").hidden = true;
+    $("placeholder").hidden = false;
     frame.srcdoc = "";
   }
   performance.measure("quorvel-draft", { start: started, end: performance.now() });
