@@ -114,19 +114,28 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
     assert.deepEqual(await page.evaluate(() => window.csp_violations), [], "policy violations");
   }
 
-  // Sets the page input to `path` and waits for the page to answer.
-  async function Give(selector, path) {
-    const before_count = await page.evaluate(() => performance.getEntriesByName("quorvel-draft").length);
-    await page.setInputFiles(selector, path);
-    await page.waitForFunction((n) => performance.getEntriesByName("quorvel-draft").length > n, before_count);
+  // Does `action` and waits for the page's answer to it.
+  async function Answered(action) {
+    const drafts = await page.evaluate(() => performance.getEntriesByName("quorvel-draft").length);
+    await action();
+    await page.waitForFunction((n) => performance.getEntriesByName("quorvel-draft").length > n, drafts);
   }
+
+  const Give = (selector, path) => Answered(() => page.setInputFiles(selector, path));
 
   // The core's own answer for `path`, asked in the page, for comparison.
   async function CoreAnswer(path, name) {
     const bytes = [...readFileSync(path)];
     return page.evaluate(
       async ([bytes, name]) => {
-        const core = await QuorvelCore();
+        // A core of its own, started as the page starts its own.
+        if (!window.test_core) {
+          const kept_fetch = window.fetch;
+          window.fetch = undefined;
+          window.test_core = QuorvelCore();
+          window.fetch = kept_fetch;
+        }
+        const core = await window.test_core;
         const answer = JSON.parse(core.draftReport(new Uint8Array(bytes), name, ""));
         // Names are stored as found on the page, character references and all.
         const Text = (html) => new DOMParser().parseFromString(html, "text/html").body.textContent;
@@ -230,11 +239,7 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
     await Give("#template-file", template);
     assert.match(await LogText(), /Reading template from: mine\.html/);
     assert.match(await FrameText(), /^Mine: \S/);
-    const [, restored] = await Promise.all([
-      page.waitForFunction(() => performance.getEntriesByName("quorvel-draft").length > 2),
-      page.click("#builtin"),
-    ]);
-    assert.ok(restored);
+    await Answered(() => page.click("#builtin"));
     assert.match(await LogText(), /Using built-in template/);
     assert.doesNotMatch(await FrameText(), /^Mine:/);
     await AssertNothingLeft();

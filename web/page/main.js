@@ -19,8 +19,23 @@ const state = {
   result: null,
 };
 
-// The core, compiled once; the first draft waits for it.
-const core = typeof QuorvelCore === "function" ? QuorvelCore() : Promise.reject(new Error("The drafting core is missing from this file."));
+// The core, compiled once; the first draft waits for it. Its loader would
+// first ask fetch() for the WebAssembly that it carries as a data: URL, which
+// the policy refuses, and then decode the URL itself: without fetch while it
+// starts, it decodes at once.
+function StartCore() {
+  if (typeof QuorvelCore !== "function") {
+    return Promise.reject(new Error("The drafting core is missing from this file."));
+  }
+  const kept_fetch = globalThis.fetch;
+  globalThis.fetch = undefined;
+  try {
+    return QuorvelCore();
+  } finally {
+    globalThis.fetch = kept_fetch;
+  }
+}
+const core = StartCore();
 core.catch((error) => Report([["error", "The drafting core could not start: " + (error && error.message ? error.message : error)]]));
 
 // Shows what a terminal would print: one line each, `kind` is "note",
