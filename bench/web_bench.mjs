@@ -45,6 +45,7 @@ const first = [];
 const later = []; // from choosing the page until its draft is shown
 const later_core = []; // the core's part of that
 const docx = [];
+const chosen_later = []; // the first page chosen three seconds after opening
 const pages = Pages();
 for (let run = 0; run < kRuns; run++) {
   const context = await browser.newContext({ acceptDownloads: true });
@@ -55,6 +56,13 @@ for (let run = 0; run < kRuns; run++) {
     const [draft] = performance.getEntriesByName("quorvel-draft");
     return draft.startTime + draft.duration;
   }));
+  // A page chosen a little after opening, as a person would.
+  const chosen = await context.newPage();
+  await chosen.goto(pathToFileURL(kPage).href);
+  await chosen.waitForTimeout(3000);
+  await chosen.setInputFiles("#page-file", join(kRoot, "examples/latestresults.html"));
+  await chosen.waitForSelector("body[data-state=ready]");
+  chosen_later.push(await chosen.evaluate(() => performance.getEntriesByName("quorvel-draft")[0].duration));
   if (run === 0) {
     for (const [index, path] of pages.entries()) {
       await page.setInputFiles("#page-file", path);
@@ -80,6 +88,7 @@ const html = readFileSync(kPage);
 const gzipped = gzipSync(html, { level: 9 }).length;
 console.log(`${kPage}, ${kRuns} runs of the first page, ${later.length} later pages`);
 Line("first page, from opening (median, max)", `${Ms(Median(first))}, ${Ms(Math.max(...first))}`, "1 s", Math.max(...first) <= 1000);
+Line("first page chosen 3 s after opening (median)", Ms(Median(chosen_later)), "1 s", Median(chosen_later) <= 1000);
 Line("later pages, shown (median, max)", `${Ms(Median(later))}, ${Ms(Math.max(...later))}`, "50 ms", Median(later) <= 50);
 Line("later pages, the core alone (median, max)", `${Ms(Median(later_core))}, ${Ms(Math.max(...later_core))}`, "50 ms", Median(later_core) <= 50);
 Line("Word document (first, then)", `${Ms(docx[0])}, ${docx.slice(1).map(Ms).join(", ")}`, "none", true);

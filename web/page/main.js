@@ -36,6 +36,21 @@ function StartCore() {
   }
 }
 const core = StartCore();
+let page_asked = false; // a page has been chosen, or the sample asked for
+
+// The core's first draft is many times slower than the next ones; while the
+// user looks for the page, a draft of the sample, thrown away, takes that
+// cost.
+core.then((module) => {
+  performance.mark("quorvel-core-ready");
+  setTimeout(async () => {
+    if (!page_asked) {
+      const started = performance.now();
+      module.draftReport(await Gunzip(kSampleGzipBase64), kSampleName, "");
+      performance.measure("quorvel-warm-up", { start: started, end: performance.now() });
+    }
+  }, 0);
+});
 core.catch((error) => Report([["error", "The drafting core could not start: " + (error && error.message ? error.message : error)]]));
 
 // Shows what a terminal would print: one line each, `kind` is "note",
@@ -124,6 +139,7 @@ async function UseTemplate(name, bytes) {
 }
 
 async function ReadPage(file) {
+  page_asked = true;
   await UsePage(file.name, new Uint8Array(await file.arrayBuffer()));
 }
 
@@ -132,6 +148,7 @@ async function ReadTemplate(file) {
 }
 
 async function DraftSample() {
+  page_asked = true;
   await UsePage(kSampleName, await Gunzip(kSampleGzipBase64));
 }
 
