@@ -203,6 +203,11 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
       const hex = colour.match(/\d+/g).slice(0, 3).map((n) => Number(n).toString(16).padStart(2, "0")).join("");
       assert.match(files.get("word/document.xml"), new RegExp(`<w:color w:val="${hex}"/>`, "i"));
       assert.match(files.get("word/document.xml"), /<w:tbl>/);
+      // Header cells stay bold (one of plain text, which makes one run).
+      const header = await frame.locator("th").evaluateAll((cells) => cells.find((th) => th.children.length === 0).textContent.trim());
+      const xml_header = header.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+      const runs = files.get("word/document.xml").split("<w:r>");
+      assert.ok(runs.some((run) => run.includes("<w:b/>") && run.includes(`>${xml_header}</w:t>`)), `bold ${header}`);
       await AssertNothingLeft();
     });
   }
