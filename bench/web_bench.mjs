@@ -21,7 +21,11 @@ function Pages() {
   for (const folder of ["pages", "pages-intl"]) {
     const dir = join(kShared, folder);
     if (existsSync(dir)) {
-      pages.push(...readdirSync(dir).filter((name) => /\.html$/.test(name) && !/-bad-/.test(name)).map((name) => join(dir, name)));
+      pages.push(
+        ...readdirSync(dir)
+          .filter((name) => /\.html$/.test(name) && !/-bad-/.test(name))
+          .map((name) => join(dir, name)),
+      );
     }
   }
   return pages.length > 0 ? pages : [join(kRoot, "examples/latestresults.html")];
@@ -30,13 +34,22 @@ function Pages() {
 const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const Ms = (value) => `${value.toFixed(0)} ms`;
 function Line(what, figure, budget, within) {
-  console.log(`${what.padEnd(44)} ${figure.padEnd(26)} budget ${budget}${within ? "" : "  ** over budget **"}`);
+  console.log(
+    `${what.padEnd(44)} ${figure.padEnd(26)} budget ${budget}${within ? "" : "  ** over budget **"}`,
+  );
 }
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"],
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
 });
 
 // The first draft: a new context each run, #demo, the draft's end on the
@@ -52,30 +65,45 @@ for (let run = 0; run < kRuns; run++) {
   const page = await context.newPage();
   await page.goto(pathToFileURL(kPage).href + "#demo");
   await page.waitForSelector("body[data-state=ready]");
-  first.push(await page.evaluate(() => {
-    const [draft] = performance.getEntriesByName("quorvel-draft");
-    return draft.startTime + draft.duration;
-  }));
+  first.push(
+    await page.evaluate(() => {
+      const [draft] = performance.getEntriesByName("quorvel-draft");
+      return draft.startTime + draft.duration;
+    }),
+  );
   // A page chosen a little after opening, as a person would.
   const chosen = await context.newPage();
   await chosen.goto(pathToFileURL(kPage).href);
   await chosen.waitForTimeout(3000);
   await chosen.setInputFiles("#page-file", join(kRoot, "examples/latestresults.html"));
   await chosen.waitForSelector("body[data-state=ready]");
-  chosen_later.push(await chosen.evaluate(() => performance.getEntriesByName("quorvel-draft")[0].duration));
+  chosen_later.push(
+    await chosen.evaluate(() => performance.getEntriesByName("quorvel-draft")[0].duration),
+  );
   if (run === 0) {
     for (const [index, path] of pages.entries()) {
       await page.setInputFiles("#page-file", path);
-      await page.waitForFunction((n) => performance.getEntriesByName("quorvel-draft").length > n, index + 1);
+      await page.waitForFunction(
+        (n) => performance.getEntriesByName("quorvel-draft").length > n,
+        index + 1,
+      );
     }
     const [shown, core] = await page.evaluate(() =>
-      ["quorvel-draft", "quorvel-core"].map((name) => performance.getEntriesByName(name).slice(1).map((m) => m.duration)),
+      ["quorvel-draft", "quorvel-core"].map((name) =>
+        performance
+          .getEntriesByName(name)
+          .slice(1)
+          .map((m) => m.duration),
+      ),
     );
     later.push(...shown);
     later_core.push(...core);
     for (let i = 0; i < 3; i++) {
       const started = Date.now();
-      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-docx")]);
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("#save-docx"),
+      ]);
       await download.path();
       docx.push(Date.now() - started);
     }
@@ -87,10 +115,35 @@ await browser.close();
 const html = readFileSync(kPage);
 const gzipped = gzipSync(html, { level: 9 }).length;
 console.log(`${kPage}, ${kRuns} runs of the first page, ${later.length} later pages`);
-Line("first page, from opening (median, max)", `${Ms(Median(first))}, ${Ms(Math.max(...first))}`, "1 s", Math.max(...first) <= 1000);
-Line("first page chosen 3 s after opening (median)", Ms(Median(chosen_later)), "1 s", Median(chosen_later) <= 1000);
-Line("later pages, shown (median, max)", `${Ms(Median(later))}, ${Ms(Math.max(...later))}`, "50 ms", Median(later) <= 50);
-Line("later pages, the core alone (median, max)", `${Ms(Median(later_core))}, ${Ms(Math.max(...later_core))}`, "50 ms", Median(later_core) <= 50);
-Line("Word document (first, then)", `${Ms(docx[0])}, ${docx.slice(1).map(Ms).join(", ")}`, "none", true);
+Line(
+  "first page, from opening (median, max)",
+  `${Ms(Median(first))}, ${Ms(Math.max(...first))}`,
+  "1 s",
+  Math.max(...first) <= 1000,
+);
+Line(
+  "first page chosen 3 s after opening (median)",
+  Ms(Median(chosen_later)),
+  "1 s",
+  Median(chosen_later) <= 1000,
+);
+Line(
+  "later pages, shown (median, max)",
+  `${Ms(Median(later))}, ${Ms(Math.max(...later))}`,
+  "50 ms",
+  Median(later) <= 50,
+);
+Line(
+  "later pages, the core alone (median, max)",
+  `${Ms(Median(later_core))}, ${Ms(Math.max(...later_core))}`,
+  "50 ms",
+  Median(later_core) <= 50,
+);
+Line(
+  "Word document (first, then)",
+  `${Ms(docx[0])}, ${docx.slice(1).map(Ms).join(", ")}`,
+  "none",
+  true,
+);
 Line("file size", `${(html.length / 1e6).toFixed(2)} MB`, "3 MB", html.length <= 3e6);
 Line("gzipped", `${(gzipped / 1e6).toFixed(2)} MB`, "1 MB", gzipped <= 1e6);

@@ -33,12 +33,15 @@ function SamplePagePlugin(path) {
     name: "sample-page",
     setup(build) {
       build.onResolve({ filter: /^sample-page$/ }, () => ({ path, namespace: "sample-page" }));
-      build.onLoad({ filter: /.*/, namespace: "sample-page" }, () => ({
-        contents:
-          `export const kSampleName = ${JSON.stringify(basename(path))};\n` +
-          `export const kSampleGzipBase64 = ${JSON.stringify(gzipSync(readFileSync(path), { level: 9 }).toString("base64"))};\n`,
-        loader: "js",
-      }));
+      build.onLoad({ filter: /.*/, namespace: "sample-page" }, () => {
+        const packed = gzipSync(readFileSync(path), { level: 9 }).toString("base64");
+        return {
+          contents:
+            `export const kSampleName = ${JSON.stringify(basename(path))};\n` +
+            `export const kSampleGzipBase64 = ${JSON.stringify(packed)};\n`,
+          loader: "js",
+        };
+      });
     },
   };
 }
@@ -56,7 +59,7 @@ async function ScriptText(code, minify) {
     legalComments: "inline",
   });
   if (/<\/script/i.test(out)) {
-    throw new Error("a script holds \"</script\", which would end its element early");
+    throw new Error('a script holds "</script", which would end its element early');
   }
   return out.trimEnd() + (out.includes("<!--") ? "\n/* --> */" : "");
 }
@@ -87,11 +90,14 @@ async function Bundle(entry) {
 const app = await Bundle("main.js");
 const docx = await Bundle("docx.js");
 const core = await ScriptText(readFileSync(options.core, "utf8"), true);
-const { code: style } = await esbuild.transform(readFileSync(join(kWebDir, "page/style.css"), "utf8"), {
-  loader: "css",
-  minify: true,
-  target: kTargets,
-});
+const { code: style } = await esbuild.transform(
+  readFileSync(join(kWebDir, "page/style.css"), "utf8"),
+  {
+    loader: "css",
+    minify: true,
+    target: kTargets,
+  },
+);
 
 // Styles may be inline: a draft's own <style> and style attributes render in
 // the frame, which inherits this policy. Nothing a style names can be

@@ -19,7 +19,9 @@ const { DraftFileName } = await import(pathToFileURL(join(kRoot, "web/page/names
 
 const kPage = resolve(process.env.QUORVEL_HTML || join(kRoot, "build-web/quorvel.html"));
 const kShared = resolve(kRoot, "../shared");
-const kSharedMissing = existsSync(join(kShared, "pages")) ? false : `no ${kShared}/pages: the shared pages are not tested`;
+const kSharedMissing = existsSync(join(kShared, "pages"))
+  ? false
+  : `no ${kShared}/pages: the shared pages are not tested`;
 const kBrowserArgs = [
   "--headless",
   "--no-sandbox",
@@ -34,7 +36,10 @@ const kBrowserArgs = [
 // The files of a zip archive by name, each inflated.
 function Unzip(bytes) {
   const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
-  assert.ok(bytes.subarray(0, 4).equals(Buffer.from([0x50, 0x4b, 0x03, 0x04])) && end > 0, "not a zip archive");
+  assert.ok(
+    bytes.subarray(0, 4).equals(Buffer.from([0x50, 0x4b, 0x03, 0x04])) && end > 0,
+    "not a zip archive",
+  );
   const files = new Map();
   let entry = bytes.readUInt32LE(end + 16);
   for (let n = bytes.readUInt16LE(end + 10); n > 0; n--) {
@@ -68,7 +73,9 @@ describe("download names", () => {
   });
 });
 
-describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is missing: run make web` }, () => {
+const kPageMissing = !existsSync(kPage) && `${kPage} is missing: run make web`;
+
+describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
   let browser;
   let scratch;
   let context;
@@ -118,7 +125,10 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
   async function Answered(action) {
     const drafts = await page.evaluate(() => performance.getEntriesByName("quorvel-draft").length);
     await action();
-    await page.waitForFunction((n) => performance.getEntriesByName("quorvel-draft").length > n, drafts);
+    await page.waitForFunction(
+      (n) => performance.getEntriesByName("quorvel-draft").length > n,
+      drafts,
+    );
   }
 
   const Give = (selector, path) => Answered(() => page.setInputFiles(selector, path));
@@ -143,7 +153,9 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
           ok: answer.ok,
           message: answer.message,
           event_name: Text(answer.context?.event_name ?? ""),
-          first_finishers: (answer.context?.first_finishers?.list ?? []).map((group) => Text(group.list[0].name)),
+          first_finishers: (answer.context?.first_finishers?.list ?? []).map((group) =>
+            Text(group.list[0].name),
+          ),
         };
       },
       [bytes, name],
@@ -179,42 +191,72 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
   });
 
   for (const shared of ["pages/p001-oldmill.html", "pages-intl/de-2026-eastwickcommon.html"]) {
-    test(`a shared page through the file input, its downloads: ${shared}`, { skip: kSharedMissing }, async () => {
-      const path = join(kShared, shared);
-      const name = shared.split("/").pop();
-      await Open();
-      await Give("#page-file", path);
-      await AssertDrafted(path, name);
+    test(
+      `a shared page through the file input, its downloads: ${shared}`,
+      { skip: kSharedMissing },
+      async () => {
+        const path = join(kShared, shared);
+        const name = shared.split("/").pop();
+        await Open();
+        await Give("#page-file", path);
+        await AssertDrafted(path, name);
 
-      const html = await Download("#save-html");
-      assert.equal(html.name, DraftFileName(name, ".html"));
-      assert.equal(html.bytes.toString("utf8"), await page.getAttribute("#draft", "srcdoc"));
+        const html = await Download("#save-html");
+        assert.equal(html.name, DraftFileName(name, ".html"));
+        assert.equal(html.bytes.toString("utf8"), await page.getAttribute("#draft", "srcdoc"));
 
-      const docx = await Download("#save-docx");
-      assert.equal(docx.name, DraftFileName(name, ".docx"));
-      const files = Unzip(docx.bytes);
-      assert.ok(files.has("word/document.xml"), "word/document.xml");
-      // The draft's body font is the document's, links included, and its
-      // headings keep their colour.
-      const frame = page.frameLocator("#draft");
-      const font = (await frame.locator("p").first().evaluate((p) => getComputedStyle(p).fontFamily)).split(",")[0];
-      assert.match(files.get("word/styles.xml"), new RegExp(`<w:docDefaults>[\\s\\S]*w:ascii="${font}"`));
-      const colour = await frame.locator("h2").first().evaluate((h) => getComputedStyle(h).color);
-      const hex = colour.match(/\d+/g).slice(0, 3).map((n) => Number(n).toString(16).padStart(2, "0")).join("");
-      assert.match(files.get("word/document.xml"), new RegExp(`<w:color w:val="${hex}"/>`, "i"));
-      assert.match(files.get("word/document.xml"), /<w:tbl>/);
-      // Header cells stay bold (one of plain text, which makes one run).
-      const header = await frame.locator("th").evaluateAll((cells) => cells.find((th) => th.children.length === 0).textContent.trim());
-      const xml_header = header.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-      const runs = files.get("word/document.xml").split("<w:r>");
-      assert.ok(runs.some((run) => run.includes("<w:b/>") && run.includes(`>${xml_header}</w:t>`)), `bold ${header}`);
-      await AssertNothingLeft();
-    });
+        const docx = await Download("#save-docx");
+        assert.equal(docx.name, DraftFileName(name, ".docx"));
+        const files = Unzip(docx.bytes);
+        assert.ok(files.has("word/document.xml"), "word/document.xml");
+        // The draft's body font is the document's, links included, and its
+        // headings keep their colour.
+        const frame = page.frameLocator("#draft");
+        const font = (
+          await frame
+            .locator("p")
+            .first()
+            .evaluate((p) => getComputedStyle(p).fontFamily)
+        ).split(",")[0];
+        assert.match(
+          files.get("word/styles.xml"),
+          new RegExp(`<w:docDefaults>[\\s\\S]*w:ascii="${font}"`),
+        );
+        const colour = await frame
+          .locator("h2")
+          .first()
+          .evaluate((h) => getComputedStyle(h).color);
+        const hex = colour
+          .match(/\d+/g)
+          .slice(0, 3)
+          .map((n) => Number(n).toString(16).padStart(2, "0"))
+          .join("");
+        assert.match(files.get("word/document.xml"), new RegExp(`<w:color w:val="${hex}"/>`, "i"));
+        assert.match(files.get("word/document.xml"), /<w:tbl>/);
+        // Header cells stay bold (one of plain text, which makes one run).
+        const header = await frame
+          .locator("th")
+          .evaluateAll((cells) => cells.find((th) => th.children.length === 0).textContent.trim());
+        const xml_header = header
+          .replace(/&/g, "&amp;")
+          .replace(/</g, "&lt;")
+          .replace(/>/g, "&gt;");
+        const runs = files.get("word/document.xml").split("<w:r>");
+        assert.ok(
+          runs.some((run) => run.includes("<w:b/>") && run.includes(`>${xml_header}</w:t>`)),
+          `bold ${header}`,
+        );
+        await AssertNothingLeft();
+      },
+    );
   }
 
   test("a wrong file gets the command line's message, plainly", async () => {
     await Open();
-    const wrong = [["empty.html", ""], ["notes.htm", "Nothing here but a shopping list.\n"]];
+    const wrong = [
+      ["empty.html", ""],
+      ["notes.htm", "Nothing here but a shopping list.\n"],
+    ];
     if (!kSharedMissing) {
       wrong.push([join(kShared, "pages/p011-oldmill-bad-noheading.html")]);
     }
@@ -239,7 +281,10 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
     await Open("#demo");
     await page.waitForSelector("body[data-state=ready]");
     const template = join(scratch, "mine.html");
-    writeFileSync(template, "<h1>Mine: {{event_name}}</h1>\n<p>{{#first_finishers.list}}{{gender}} {{/first_finishers.list}}</p>\n");
+    writeFileSync(
+      template,
+      "<h1>Mine: {{event_name}}</h1>\n<p>{{#first_finishers.list}}{{gender}} {{/first_finishers.list}}</p>\n",
+    );
     await page.click("#template-box summary");
     await Give("#template-file", template);
     assert.match(await LogText(), /Reading template from: mine\.html/);
@@ -253,7 +298,10 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
   test("at a phone's width nothing scrolls sideways, drafted or not", async () => {
     await Open("#demo", { width: 380, height: 800 });
     await page.waitForSelector("body[data-state=ready]");
-    const Sideways = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    const Sideways = () =>
+      page.evaluate(
+        () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      );
     assert.equal(await Sideways(), 0, "with the draft");
     const empty = join(scratch, "a-rather-long-file-name-for-a-phone-screen-without-spaces.html");
     writeFileSync(empty, "");
@@ -267,7 +315,9 @@ describe("quorvel.html in Chromium", { skip: !existsSync(kPage) && `${kPage} is 
     await page.waitForSelector("body[data-state=ready]");
     await context.grantPermissions(["clipboard-read", "clipboard-write"]);
     await page.click("#copy");
-    await page.waitForFunction(() => /Copied/.test(document.getElementById("action-note").textContent));
+    await page.waitForFunction(() =>
+      /Copied/.test(document.getElementById("action-note").textContent),
+    );
     const copied = await page.evaluate(async () => {
       const [item] = await navigator.clipboard.read();
       return {

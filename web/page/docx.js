@@ -4,8 +4,7 @@
 import HtmlToDocx from "@turbodocx/html-to-docx";
 import JSZip from "jszip";
 
-const kDocxType =
-  "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+const kDocxType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 // "rgb(60, 47, 107)" as "#3c2f6b"; other forms are returned unchanged.
 function HexColour(css_colour) {
@@ -13,7 +12,13 @@ function HexColour(css_colour) {
   if (!parts) {
     return css_colour;
   }
-  return "#" + parts.slice(1, 4).map((n) => Number(n).toString(16).padStart(2, "0")).join("");
+  return (
+    "#" +
+    parts
+      .slice(1, 4)
+      .map((n) => Number(n).toString(16).padStart(2, "0"))
+      .join("")
+  );
 }
 
 // Letter paper where the browser's region uses it, else A4; margins of 2 cm
@@ -24,13 +29,24 @@ function Page() {
   const margin = 1134;
   return {
     pageSize: letter ? { width: 12240, height: 15840 } : { width: 11906, height: 16838 },
-    margins: { top: margin, right: margin, bottom: margin, left: margin, header: 720, footer: 720, gutter: 0 },
+    margins: {
+      top: margin,
+      right: margin,
+      bottom: margin,
+      left: margin,
+      header: 720,
+      footer: 720,
+      gutter: 0,
+    },
   };
 }
 
 // The first family of a CSS font-family list, without its quotes.
 function FirstFamily(font_family) {
-  return font_family.split(",")[0].trim().replace(/^["']|["']$/g, "");
+  return font_family
+    .split(",")[0]
+    .trim()
+    .replace(/^["']|["']$/g, "");
 }
 
 // A Word document (a Blob) of the draft shown in `draft_document`, a

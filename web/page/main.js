@@ -51,7 +51,14 @@ core.then((module) => {
     }
   }, 0);
 });
-core.catch((error) => Report([["error", "The drafting core could not start: " + (error && error.message ? error.message : error)]]));
+core.catch((error) =>
+  Report([
+    [
+      "error",
+      "The drafting core could not start: " + (error && error.message ? error.message : error),
+    ],
+  ]),
+);
 
 // Shows what a terminal would print: one line each, `kind` is "note",
 // "warning" or "error".
@@ -69,7 +76,11 @@ function Report(lines) {
 }
 
 function SetBusy(busy) {
-  document.body.dataset.state = busy ? "working" : state.result && state.result.ok ? "ready" : "failed";
+  document.body.dataset.state = busy
+    ? "working"
+    : state.result && state.result.ok
+      ? "ready"
+      : "failed";
   for (const button of document.querySelectorAll("#actions button")) {
     button.disabled = busy || !(state.result && state.result.ok);
   }
@@ -94,21 +105,35 @@ async function Draft() {
   try {
     const module = await core;
     const asked = performance.now();
-    result = JSON.parse(module.draftReport(state.page_bytes, state.page_name, state.template_bytes || ""));
+    result = JSON.parse(
+      module.draftReport(state.page_bytes, state.page_name, state.template_bytes || ""),
+    );
     performance.measure("quorvel-core", { start: asked, end: performance.now() });
   } catch (error) {
-    result = { ok: false, message: String(error && error.message ? error.message : error), warnings: [] };
+    result = {
+      ok: false,
+      message: String(error && error.message ? error.message : error),
+      warnings: [],
+    };
   }
   state.result = result;
   // As on the command line, the template is named once the page is read.
   if (result.ok || result.language) {
-    lines.push(["note", state.template_name ? "Reading template from: " + state.template_name : "Using built-in template"]);
+    lines.push([
+      "note",
+      state.template_name
+        ? "Reading template from: " + state.template_name
+        : "Using built-in template",
+    ]);
   }
   for (const warning of result.warnings || []) {
     lines.push(["warning", warning]);
   }
   if (result.ok) {
-    lines.push(["note", "Done: the draft is below, and downloads as " + DraftFileName(state.page_name, ".html") + "."]);
+    lines.push([
+      "note",
+      "Done: the draft is below, and downloads as " + DraftFileName(state.page_name, ".html") + ".",
+    ]);
     $("result").hidden = false;
     $("placeholder").hidden = true;
     $("draft-title").textContent = "Draft of " + state.page_name;
@@ -180,7 +205,9 @@ let docx_library = null;
 async function DocxLibrary() {
   if (!docx_library) {
     const script = document.createElement("script");
-    script.textContent = new TextDecoder().decode(await Gunzip($("docx-library").textContent.trim()));
+    script.textContent = new TextDecoder().decode(
+      await Gunzip($("docx-library").textContent.trim()),
+    );
     document.head.append(script);
     docx_library = globalThis.QuorvelDocx;
   }
@@ -198,11 +225,15 @@ async function SaveDocx() {
     const context = state.result.context || {};
     // Let the note show before the library's start-up holds the page.
     await new Promise((resolve) => setTimeout(resolve, 20));
-    const docx = await (await DocxLibrary()).DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
+    const docx = await (
+      await DocxLibrary()
+    ).DraftToDocx(frame.contentDocument, context.event_name || "", state.result.language);
     Save(docx, DraftFileName(state.page_name, ".docx"));
     Acknowledge("");
   } catch (error) {
-    Acknowledge("The Word document could not be made: " + (error && error.message ? error.message : error));
+    Acknowledge(
+      "The Word document could not be made: " + (error && error.message ? error.message : error),
+    );
   }
   button.disabled = false;
 }
@@ -282,7 +313,10 @@ $("builtin").addEventListener("click", () => {
   UseTemplate("", null);
 });
 $("save-html").addEventListener("click", () => {
-  Save(new Blob([state.result.draft], { type: kHtmlType }), DraftFileName(state.page_name, ".html"));
+  Save(
+    new Blob([state.result.draft], { type: kHtmlType }),
+    DraftFileName(state.page_name, ".html"),
+  );
 });
 $("save-docx").addEventListener("click", SaveDocx);
 $("copy").addEventListener("click", Copy);
