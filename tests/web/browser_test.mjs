@@ -283,12 +283,17 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
     const template = join(scratch, "mine.html");
     writeFileSync(
       template,
-      "<h1>Mine: {{event_name}}</h1>\n<p>{{#first_finishers.list}}{{gender}} {{/first_finishers.list}}</p>\n",
+      "<h1>Mine: {{event_name}}</h1>\n<p>{{#first_finishers.list}}{{gender}} {{/first_finishers.list}}</p>\n" +
+        '<p><a href="{{link.home}}">Home</a></p>\n',
     );
     await page.click("#template-box summary");
     await Give("#template-file", template);
     assert.match(await LogText(), /Reading template from: mine\.html/);
     assert.match(await FrameText(), /^Mine: \S/);
+    // A link followed in the draft goes nowhere, and the draft stays.
+    await page.frameLocator("#draft").getByText("Home").click();
+    await page.waitForTimeout(300);
+    assert.equal(page.frames()[1].url(), "about:srcdoc");
     await Answered(() => page.click("#builtin"));
     assert.match(await LogText(), /Using built-in template/);
     assert.doesNotMatch(await FrameText(), /^Mine:/);

@@ -86,10 +86,21 @@ function SetBusy(busy) {
   }
 }
 
-// Loads `html` into the frame; resolves once it is shown.
+// Loads `html` into the frame; resolves once it is shown. A link followed
+// in the frame would replace the draft by the browser's refusal, so every
+// link aims at a new window, which the sandbox refuses quietly.
 function ShowDraft(html) {
   return new Promise((resolve) => {
-    frame.addEventListener("load", resolve, { once: true });
+    frame.addEventListener(
+      "load",
+      () => {
+        const base = frame.contentDocument.createElement("base");
+        base.target = "_blank";
+        frame.contentDocument.head.prepend(base);
+        resolve();
+      },
+      { once: true },
+    );
     frame.srcdoc = html;
   });
 }
