@@ -81,6 +81,7 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
   let context;
   let page;
   let outside; // requests to anything but the file itself and local data
+  let page_errors; // uncaught in the page's scripts
 
   before(async () => {
     scratch = mkdtempSync(join(tmpdir(), "quorvel-browser-"));
@@ -107,6 +108,8 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
       }
     });
     page = await context.newPage();
+    page_errors = [];
+    page.on("pageerror", (error) => page_errors.push(error.message));
     await page.addInitScript(() => {
       window.csp_violations = [];
       document.addEventListener("securitypolicyviolation", (event) =>
@@ -116,8 +119,10 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
     await page.goto(pathToFileURL(kPage).href + hash);
   }
 
-  async function AssertNothingLeft() {
+  // No request beyond the file, no uncaught error, no policy violation.
+  async function AssertNothingAmiss() {
     assert.deepEqual(outside, [], "requests beyond the file");
+    assert.deepEqual(page_errors, [], "errors in the page");
     assert.deepEqual(await page.evaluate(() => window.csp_violations), [], "policy violations");
   }
 
@@ -187,7 +192,7 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
     await page.waitForSelector("body[data-state=ready]");
     await AssertDrafted(join(kRoot, "examples/latestresults.html"), "latestresults.html");
     assert.match(await LogText(), /Using built-in template/);
-    await AssertNothingLeft();
+    await AssertNothingAmiss();
   });
 
   for (const shared of ["pages/p001-oldmill.html", "pages-intl/de-2026-eastwickcommon.html"]) {
@@ -246,7 +251,7 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
           runs.some((run) => run.includes("<w:b/>") && run.includes(`>${xml_header}</w:t>`)),
           `bold ${header}`,
         );
-        await AssertNothingLeft();
+        await AssertNothingAmiss();
       },
     );
   }
@@ -274,7 +279,7 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
       assert.ok(await page.locator("#result").isHidden(), name);
     }
     assert.match(await page.locator("#log .error").innerText(), /\S/);
-    await AssertNothingLeft();
+    await AssertNothingAmiss();
   });
 
   test("a template of one's own, and back to the built-in one", async () => {
@@ -297,7 +302,7 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
     await Answered(() => page.click("#builtin"));
     assert.match(await LogText(), /Using built-in template/);
     assert.doesNotMatch(await FrameText(), /^Mine:/);
-    await AssertNothingLeft();
+    await AssertNothingAmiss();
   });
 
   test("at a phone's width nothing scrolls sideways, drafted or not", async () => {
@@ -333,6 +338,6 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
     const shown = await FrameText();
     assert.ok(copied.html.includes("<h1"), "rich text");
     assert.equal(copied.text.trim(), shown.trim());
-    await AssertNothingLeft();
+    await AssertNothingAmiss();
   });
 });

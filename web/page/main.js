@@ -44,9 +44,10 @@ let page_asked = false; // a page has been chosen, or the sample asked for
 core.then((module) => {
   performance.mark("quorvel-core-ready");
   setTimeout(async () => {
+    const sample = await Gunzip(kSampleGzipBase64);
     if (!page_asked) {
       const started = performance.now();
-      module.draftReport(await Gunzip(kSampleGzipBase64), kSampleName, "");
+      module.draftReport(sample, kSampleName, "");
       performance.measure("quorvel-warm-up", { start: started, end: performance.now() });
     }
   }, 0);
