@@ -7,7 +7,7 @@
 //                         [--out build-web/quorvel.html]
 //                         [--sample examples/latestresults.html]
 import { createHash } from "node:crypto";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -87,6 +87,10 @@ async function Bundle(entry) {
   return ScriptText(bundle.outputFiles[0].text, true);
 }
 
+if (!existsSync(options.core)) {
+  console.error(`${options.core} is missing: make web-core builds it (QUORVEL_CORE_JS names another)`);
+  process.exit(1);
+}
 const app = await Bundle("main.js");
 const docx = await Bundle("docx.js");
 const core = await ScriptText(readFileSync(options.core, "utf8"), true);
