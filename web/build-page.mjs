@@ -88,7 +88,9 @@ async function Bundle(entry) {
 }
 
 if (!existsSync(options.core)) {
-  console.error(`${options.core} is missing: make web-core builds it (QUORVEL_CORE_JS names another)`);
+  console.error(
+    `${options.core} is missing: make web-core builds it (QUORVEL_CORE_JS names another)`,
+  );
   process.exit(1);
 }
 const app = await Bundle("main.js");
