@@ -28,7 +28,8 @@ ci-setup:
 	@sh scripts/setup.sh ci
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUORVEL_WEB_PAGE=$(abspath $(WEB_DIR))/quorvel.html $(CMAKE_ARGS) >/dev/null
 
 # The program and the dialog module only: no test is built.
 program: configure
@@ -55,7 +56,8 @@ install: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
 	@cmake --install $(BUILD_DIR) --strip --prefix $(PREFIX)
 
-package: configure
+# The package holds the browser page too: make web builds it first.
+package: configure web
 	@sh scripts/setup.sh package
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel_installed_files
 	@cd $(BUILD_DIR) && cpack -G DEB
@@ -75,14 +77,19 @@ format-check:
 	@sh scripts/check-format.sh
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WEB_DIR)
 
 # make web-core:      the report core as WebAssembly, $(WEB_DIR)/quorvel_core.js
 #                     (scripts/build-web-core.sh; PCRE2 is fetched and built once).
 # make web-core-test: under node, the core's contexts and drafts of the shared
 #                     pages against the native program's.
+# make web:           $(WEB_DIR)/quorvel.html, the page that drafts in a browser
+#                     with the core inside (web/build-page.mjs; npm ci fills
+#                     web/node_modules when it is missing or older than the lock).
+# make web-test:      the core's tests, then the page's in Chromium.
 WEB_DIR ?= build-web
-.PHONY: web-core web-core-test
+QUORVEL_CORE_JS ?= $(WEB_DIR)/quorvel_core.js
+.PHONY: web-core web-core-test web web-npm web-test
 web-core:
 	@sh scripts/setup.sh web
 	@sh scripts/build-web-core.sh $(WEB_DIR) $(JOBS) $(CMAKE_ARGS)
@@ -90,3 +97,13 @@ web-core:
 web-core-test: web-core configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvel
 	@node tests/web/equivalence.mjs $(WEB_DIR)/quorvel_core.js $(BUILD_DIR)/quorvel
+
+web: web-npm web-core
+	@node web/build-page.mjs --core $(QUORVEL_CORE_JS) --out $(WEB_DIR)/quorvel.html
+
+web-npm:
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+		npm ci --ignore-scripts --no-audit --no-fund; }
+
+web-test: web web-core-test
+	@QUORVEL_HTML=$(WEB_DIR)/quorvel.html node --test tests/web/browser_test.mjs
