@@ -44,9 +44,11 @@ std::string WithCharsetDeclaration(std::string draft);
 // `outcomes` when given; progress goes to `out`, a draft's missing .docx to
 // `err`. A signal during a conversion ends the rendering at once: false, with
 // WriteReport's message and the interrupted draft's outcome added last.
+// `control`, when given, goes to every WriteReport.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
                      std::ostream& out, std::ostream& err,
-                     std::vector<DraftOutcome>* outcomes = nullptr);
+                     std::vector<DraftOutcome>* outcomes = nullptr,
+                     const JobControl* control = nullptr);
 
 }  // namespace quorvel
