@@ -523,7 +523,8 @@ void TDialogForm::ShowJobProgress() {
   if (!FBusy) {
     return;
   }
-  const qint64 seconds = job_clock_.elapsed() / 1000;
+  // Rounded: the ticker's second may come a moment early.
+  const long seconds = std::lround(static_cast<double>(job_clock_.elapsed()) / 1000.0);
   std::string caption = JobStepText(job_step_) + " " + std::to_string(seconds) + " s";
   if (!job_cancel_->Cancelled()) {
     caption += std::string("\n\n") + kCancelHint;

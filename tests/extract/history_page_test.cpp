@@ -26,7 +26,7 @@ TEST(HistoryEventNumber, NamesThePagesOfTheResultsHistory) {
       {"https://www.parkrun.org.uk/miltonkeynes/results/weeklyresults/?runSeqNumber=",
        std::nullopt},
       {"https://www.parkrun.org.uk/miltonkeynes/?p=93329", std::nullopt},
-      {"https://www.parkrun.org.uk/results/latestresults/../1/", "1"},
+      {"https://www.parkrun.org.uk/results/1st/results/2/", "2"},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {

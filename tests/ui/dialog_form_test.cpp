@@ -920,8 +920,8 @@ class DialogFormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(pids), 20000);
     QVERIFY2(status->Caption().startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 "),
              qPrintable(status->Caption()));
-    // A timer of 10 ms fires without a gap of 100 ms for a second and a half,
-    // long enough to see the seconds counted.
+    // A timer of 10 ms fires without a gap of 100 ms for two seconds, long
+    // enough to see the seconds counted.
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -932,7 +932,7 @@ class DialogFormTest : public QObject {
       last = clock.elapsed();
     });
     ticker.start(10);
-    QTest::qWait(1500);
+    QTest::qWait(2000);
     ticker.stop();
     QVERIFY2(longest_gap < 100, qPrintable(QString::number(longest_gap)));
     QVERIFY(form.Busy());
