@@ -918,8 +918,9 @@ class DialogFormTest : public QObject {
 
     QTest::keyClick(&form, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(pids), 20000);
-    QVERIFY2(status->Caption().startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 "),
-             qPrintable(status->Caption()));
+    QTRY_VERIFY2(
+        status->Caption().startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 "),
+        qPrintable(status->Caption()));
     // A timer of 10 ms fires without a gap of 100 ms for two seconds, long
     // enough to see the seconds counted.
     QElapsedTimer clock;
@@ -1081,7 +1082,9 @@ class DialogSofficeTest : public QObject {
     std::ostringstream out;
     std::ostringstream err;
     form.SetJobStreams(out, err);
-    QVERIFY(RunJob(form));
+    // LibreOffice's first start builds its profile: give it the step limits.
+    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(JobEnded(form, std::chrono::seconds(300)));
 
     const QString caption = form.findChild<RoundedLabel*>("lblStatus2")->Caption();
     const QStringList lines = caption.split('\n');
