@@ -94,7 +94,8 @@ struct DialogFixture {
 
 // Lets the window's event loop run until its job has ended; false when it
 // has not within `limit`.
-bool JobEnded(const TDialogForm& form, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool JobEnded(const TDialogForm& form,
+              std::chrono::milliseconds limit = std::chrono::seconds(120)) {
   return QTest::qWaitFor([&] { return !form.Busy(); }, static_cast<int>(limit.count()));
 }
 
@@ -733,6 +734,9 @@ class DialogFormTest : public QObject {
     }
     ScopedEnv path("PATH", bin.c_str());
     ScopedEnv fault_env("FAKE_SOFFICE_FAULT", fault.isEmpty() ? nullptr : qPrintable(fault));
+    // A lock of its own: the user's may be held by conversions of other tests.
+    std::filesystem::create_directories(folder.path() / "run");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() / "run").c_str());
     TDialogForm form("quorvel", DialogStart{page.string(), "BUILTIN", ""});
     std::vector<std::string> opened;
     form.SetFileOpener([&](const std::string& file) { opened.push_back(file); });
