@@ -98,7 +98,7 @@ FileDescriptor OpenLockFile(std::string& lock_folder) {
 }  // namespace
 
 Turn TakeConversionTurn(milliseconds limit, const InterruptWatch& interrupt, FileDescriptor& lock,
-                        std::string& lock_folder) {
+                        std::string& lock_folder, const CancelFlag* cancel) {
   lock_folder.clear();
   lock = OpenLockFile(lock_folder);
   if (!lock.IsOpen()) {
@@ -112,11 +112,15 @@ Turn TakeConversionTurn(milliseconds limit, const InterruptWatch& interrupt, Fil
     if (interrupt.Caught() != 0) {
       return Turn::kInterrupted;
     }
+    if (cancel != nullptr && cancel->Cancelled()) {
+      return Turn::kCancelled;
+    }
     if (Clock::now() >= deadline) {
       return Turn::kTimeUp;
     }
-    pollfd watched{interrupt.WakeFd(), POLLIN, 0};
-    poll(&watched, 1, static_cast<int>(kPollInterval.count()));
+    pollfd watched[2] = {{interrupt.WakeFd(), POLLIN, 0},
+                         {cancel != nullptr ? cancel->WakeFd() : -1, POLLIN, 0}};
+    poll(watched, 2, static_cast<int>(kPollInterval.count()));
   }
   return Turn::kTaken;
 }

@@ -33,6 +33,8 @@ using std::chrono::milliseconds;
 constexpr std::uintmax_t kRoomFactor = 4;
 constexpr std::uintmax_t kRoomMargin = std::uintmax_t{1} << 20;
 
+constexpr char kConversionCancelled[] = "the conversion was cancelled";
+
 // The bytes that a writer without privileges may still use on the file
 // system of `folder`; nothing when it cannot be told.
 std::optional<std::uintmax_t> FreeRoom(const std::string& folder) {
@@ -191,10 +193,11 @@ int MoveToNewName(const std::string& from, const std::string& to) {
 // much room a step needs.
 bool ConvertStep(const std::string& soffice, const std::string& folder, const char* format,
                  const std::string& input, const std::string& output, std::uintmax_t draft_size,
-                 milliseconds step_limit, const InterruptWatch& interrupt, std::string& why) {
+                 milliseconds step_limit, const InterruptWatch& interrupt, const CancelFlag* cancel,
+                 std::string& why) {
   std::string ended;
   const bool ran = RunAndWait(soffice, {"--convert-to", format, "--outdir", folder, input},
-                              step_limit, ended, &interrupt);
+                              step_limit, ended, &interrupt, cancel);
   struct stat info {};
   const bool written = lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   if (ran && written && info.st_size > 0) {
@@ -215,9 +218,22 @@ bool ConvertStep(const std::string& soffice, const std::string& folder, const ch
 
 ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
                             const std::string& docx, milliseconds step_limit,
-                            milliseconds lock_limit, int& caught_signal, std::string& why) {
+                            milliseconds lock_limit, int& caught_signal, std::string& why,
+                            const JobControl* control) {
   why.clear();
   caught_signal = 0;
+  const JobControl no_control;
+  const JobControl& job = control != nullptr ? *control : no_control;
+  const auto cancelled = [&job, &why] {
+    if (!job.Cancelled()) {
+      return false;
+    }
+    why = kConversionCancelled;
+    return true;
+  };
+  if (cancelled()) {
+    return ConversionEnd::kCancelled;
+  }
   const InterruptWatch interrupt;
   const auto interrupted = [&interrupt, &caught_signal] {
     caught_signal = interrupt.Caught();
@@ -228,10 +244,14 @@ ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
   // take turns.
   FileDescriptor lock;
   std::string lock_folder;
-  const Turn turn = TakeConversionTurn(lock_limit, interrupt, lock, lock_folder);
+  const Turn turn = TakeConversionTurn(lock_limit, interrupt, lock, lock_folder, job.cancel);
   if (turn == Turn::kInterrupted) {
     caught_signal = interrupt.Caught();
     return ConversionEnd::kInterrupted;
+  }
+  if (turn == Turn::kCancelled) {
+    why = kConversionCancelled;
+    return ConversionEnd::kCancelled;
   }
   if (turn == Turn::kTimeUp) {
     why = "another conversion held the lock for " + Seconds(lock_limit);
@@ -265,18 +285,25 @@ ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
     why = "copying the draft: " + SystemErrorText(error);
     return ConversionEnd::kFailed;
   }
-  if (!ConvertStep(soffice, folder, "odt", folder + "draft.html", folder + "draft.odt", size,
-                   step_limit, interrupt, why) ||
-      !ConvertStep(soffice, folder, "docx", folder + "draft.odt", folder + "draft.docx", size,
-                   step_limit, interrupt, why)) {
+  const auto step = [&](JobStep job_step, const char* format, const char* from, const char* to) {
+    job.Report(job_step);
+    return ConvertStep(soffice, folder, format, folder + from, folder + to, size, step_limit,
+                       interrupt, job.cancel, why);
+  };
+  if (!step(JobStep::kConvertingToOdt, "odt", "draft.html", "draft.odt") || cancelled() ||
+      !step(JobStep::kConvertingToDocx, "docx", "draft.odt", "draft.docx")) {
     if (interrupted()) {
       why.clear();
       return ConversionEnd::kInterrupted;
     }
-    return ConversionEnd::kFailed;
+    return cancelled() ? ConversionEnd::kCancelled : ConversionEnd::kFailed;
   }
   if (interrupted()) {
     return ConversionEnd::kInterrupted;
+  }
+  // A cancel that came as soffice finished still leaves no document.
+  if (cancelled()) {
+    return ConversionEnd::kCancelled;
   }
   if (const int error = MoveToNewName(folder + "draft.docx", docx); error != 0) {
     if (interrupted()) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "output/job_control.h"
+
 namespace quorvel {
 
 // The longest one conversion step may take. The slowest real conversion seen,
@@ -21,6 +23,7 @@ enum class ConversionEnd {
   kConverted,    // the .docx is there
   kFailed,       // no .docx: `why` says why
   kInterrupted,  // a signal came: the run is to end as it would
+  kCancelled,    // `control` asked to cancel: no .docx, the run goes on
 };
 
 // Converts the draft `html` into the new file `docx` while holding the
@@ -48,11 +51,14 @@ enum class ConversionEnd {
 // SIGINT, SIGTERM, SIGHUP or SIGQUIT during the conversion end the
 // converter's process group; the result is then kInterrupted with the signal
 // in `caught_signal`, which the program is to end by; `docx` is made only
-// when the signal came after it was complete.
+// when the signal came after it was complete. `control`, when given, hears of
+// each step as it starts (kConvertingToOdt, kConvertingToDocx); a cancel it
+// holds ends the conversion as a signal would, but the result is kCancelled,
+// with `why` "the conversion was cancelled", and `docx` is not made.
 [[nodiscard]] ConversionEnd ConvertToDocx(const std::string& soffice, const std::string& html,
                                           const std::string& docx,
                                           std::chrono::milliseconds step_limit,
                                           std::chrono::milliseconds lock_limit, int& caught_signal,
-                                          std::string& why);
+                                          std::string& why, const JobControl* control = nullptr);
 
 }  // namespace quorvel

@@ -9,7 +9,8 @@ namespace quorvel {
 
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
-                     std::ostream& out, std::ostream& err, std::vector<DraftOutcome>* outcomes) {
+                     std::ostream& out, std::ostream& err, std::vector<DraftOutcome>* outcomes,
+                     const JobControl* control) {
   message.clear();
   if (templates.empty()) {
     return false;
@@ -25,7 +26,7 @@ bool RenderTemplates(const TextLines& templates, const std::string& output_path,
     TextLines report_lines;
     SetLinesFromText(report_lines, draft);
     DraftOutcome outcome;
-    if (!WriteReport(report_lines, output_path, message, out, err, &outcome)) {
+    if (!WriteReport(report_lines, output_path, message, out, err, &outcome, control)) {
       if (outcomes != nullptr && outcome.document == DraftOutcome::Document::kInterrupted) {
         outcomes->push_back(std::move(outcome));
       }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extract/page_language.h"
+#include "output/job_control.h"
 #include "output/write_report.h"
 #include "report/context.h"
 #include "util/text_lines.h"
@@ -21,9 +22,11 @@ namespace quorvel {
 // `outcomes` when given; progress goes to `out`, a draft's missing .docx to
 // `err`. A signal during a conversion ends the rendering at once: false, with
 // WriteReport's message and the interrupted draft's outcome added last.
+// `control`, when given, goes to every WriteReport.
 bool RenderTemplates(const TextLines& templates, const std::string& output_path,
                      const Context& context, const PageLanguage& language, std::string& message,
                      std::ostream& out, std::ostream& err,
-                     std::vector<DraftOutcome>* outcomes = nullptr);
+                     std::vector<DraftOutcome>* outcomes = nullptr,
+                     const JobControl* control = nullptr);
 
 }  // namespace quorvel

@@ -367,6 +367,7 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
   std::ostream discard(nullptr);
   std::ostream& out = options.out != nullptr ? *options.out : discard;
   std::ostream& err = options.err != nullptr ? *options.err : discard;
+  std::ostream& warnings = options.warnings != nullptr ? *options.warnings : err;
   std::vector<DraftOutcome> drafts;
   PageLanguage language;
 
@@ -375,11 +376,14 @@ bool RunReportJob(const std::string& input, const std::string& template_selector
     succeeded = ResolveFiles(input, template_selector, output, resolved_input, templates,
                              resolved_output, message);
     if (succeeded) {
-      succeeded = AssembleReportData(resolved_input, context, message, err, &language);
+      if (options.control != nullptr) {
+        options.control->Report(JobStep::kReadingPage);
+      }
+      succeeded = AssembleReportData(resolved_input, context, message, warnings, &language);
     }
     if (succeeded) {
       succeeded = RenderTemplates(templates, resolved_output, context, language, message, out, err,
-                                  &drafts);
+                                  &drafts, options.control);
     }
   } catch (const std::bad_alloc&) {
     // A huge page or template can take more memory than the system gives;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/job_control.h"
 #include "output/write_report.h"
 #include "util/text_lines.h"
 
@@ -18,10 +19,16 @@ struct JobOptions {
   bool debug = false;           // print the context as JSON when the job ends
   std::ostream* out = nullptr;  // progress lines and the debug JSON; none when null
   std::ostream* err = nullptr;  // a draft's missing .docx; none when null
+  // The page's warnings (its character set, its language, that it is no
+  // latest results); `err` when null.
+  std::ostream* warnings = nullptr;
   // When given, receives each written draft's outcome, .docx included.
   std::vector<DraftOutcome>* drafts = nullptr;
   // When given, receives the signal that interrupted a conversion, or 0.
   int* interrupted_by = nullptr;
+  // When given, hears of each step (kReadingPage first) and may cancel the
+  // conversions (see WriteReport).
+  const JobControl* control = nullptr;
 };
 
 // Resolves the inputs, fills a fresh context from the page and renders and

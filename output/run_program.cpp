@@ -95,12 +95,13 @@ bool HasEnded(pid_t child) {
   return waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
 }
 
-enum class WaitEnd { kEnded, kTimeUp, kInterrupted };
+enum class WaitEnd { kEnded, kTimeUp, kInterrupted, kCancelled };
 
-// Waits until `child` ends, `deadline` passes, or `interrupt`, when given,
-// catches a signal. `child_fd` is a pidfd of the child, or -1.
+// Waits until `child` ends, `deadline` passes, `interrupt`, when given,
+// catches a signal, or `cancel`, when given, is set. `child_fd` is a pidfd
+// of the child, or -1.
 WaitEnd WaitForChild(pid_t child, int child_fd, Clock::time_point deadline,
-                     const InterruptWatch* interrupt) {
+                     const InterruptWatch* interrupt, const CancelFlag* cancel) {
   while (true) {
     if (HasEnded(child)) {
       return WaitEnd::kEnded;
@@ -108,14 +109,21 @@ WaitEnd WaitForChild(pid_t child, int child_fd, Clock::time_point deadline,
     if (interrupt != nullptr && interrupt->Caught() != 0) {
       return WaitEnd::kInterrupted;
     }
+    if (cancel != nullptr && cancel->Cancelled()) {
+      return WaitEnd::kCancelled;
+    }
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left <= milliseconds::zero()) {
       return WaitEnd::kTimeUp;
     }
-    pollfd watched[2] = {{child_fd, POLLIN, 0},
-                         {interrupt != nullptr ? interrupt->WakeFd() : -1, POLLIN, 0}};
-    const milliseconds nap = child_fd >= 0 ? left : std::min(left, kPollInterval);
-    poll(watched, 2, static_cast<int>(std::min<milliseconds::rep>(nap.count(), 1 << 30)));
+    const int cancel_fd = cancel != nullptr ? cancel->WakeFd() : -1;
+    pollfd watched[3] = {{child_fd, POLLIN, 0},
+                         {interrupt != nullptr ? interrupt->WakeFd() : -1, POLLIN, 0},
+                         {cancel_fd, POLLIN, 0}};
+    // A flag without a pipe is only seen by looking again.
+    const bool looks_again = child_fd < 0 || (cancel != nullptr && cancel_fd < 0);
+    const milliseconds nap = looks_again ? std::min(left, kPollInterval) : left;
+    poll(watched, 3, static_cast<int>(std::min<milliseconds::rep>(nap.count(), 1 << 30)));
   }
 }
 
@@ -146,7 +154,8 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name) {
 }
 
 bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                milliseconds time_limit, std::string& why, const InterruptWatch* interrupt) {
+                milliseconds time_limit, std::string& why, const InterruptWatch* interrupt,
+                const CancelFlag* cancel) {
   why = "could not be started";
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -164,10 +173,10 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
   // A descriptor that becomes readable when the child ends. The system call
   // is made directly: the C library's declaration lacks C linkage.
   const FileDescriptor child_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-  const WaitEnd end = WaitForChild(child, child_fd.Get(), deadline, interrupt);
+  const WaitEnd end = WaitForChild(child, child_fd.Get(), deadline, interrupt, cancel);
   if (end != WaitEnd::kEnded) {
     kill(-child, SIGTERM);
-    WaitForChild(child, child_fd.Get(), Clock::now() + kGracePeriod, nullptr);
+    WaitForChild(child, child_fd.Get(), Clock::now() + kGracePeriod, nullptr, nullptr);
   }
   // The child has ended or had its time; nothing of its group outlives it.
   kill(-child, SIGKILL);
@@ -179,6 +188,8 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
     why = "reached the time limit of " + Seconds(time_limit);
   } else if (end == WaitEnd::kInterrupted) {
     why = "was interrupted by signal " + std::to_string(interrupt->Caught());
+  } else if (end == WaitEnd::kCancelled) {
+    why = "was cancelled";
   } else if (WIFSIGNALED(status)) {
     why = "was killed by signal " + std::to_string(WTERMSIG(status));
   } else if (WEXITSTATUS(status) != 0) {

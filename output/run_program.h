@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/interrupt_watch.h"
+#include "output/job_control.h"
 
 namespace quorvel {
 
@@ -22,12 +23,14 @@ std::optional<std::string> FindExecutableOnPath(std::string_view name);
 // /dev/null and SIGXFSZ at its default, and waits for it. Returns true when
 // it exited with status 0. Otherwise `why` says what happened: "ended with
 // exit status N", "was killed by signal N", "reached the time limit of N s",
-// "was interrupted by signal N" (a signal `interrupt` caught; both end the
-// group: SIGTERM, and SIGKILL after a grace period) or "could not be
-// started". Processes left in the group when the program ends are killed.
+// "was interrupted by signal N" (a signal `interrupt` caught), "was
+// cancelled" (`cancel` was set; these three end the group: SIGTERM, and
+// SIGKILL after a grace period) or "could not be started". Processes left in
+// the group when the program ends are killed.
 [[nodiscard]] bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                               std::chrono::milliseconds time_limit, std::string& why,
-                              const InterruptWatch* interrupt = nullptr);
+                              const InterruptWatch* interrupt = nullptr,
+                              const CancelFlag* cancel = nullptr);
 
 // `duration` in seconds as messages give it: "120 s", "0.3 s".
 std::string Seconds(std::chrono::milliseconds duration);

@@ -38,8 +38,12 @@ bool WriteDraft(const TextLines& lines, const std::string& output_path, bool con
 }  // namespace
 
 bool WriteReport(const TextLines& lines, const std::string& output_path, std::string& message,
-                 std::ostream& out, std::ostream& err, DraftOutcome* outcome) {
+                 std::ostream& out, std::ostream& err, DraftOutcome* outcome,
+                 const JobControl* control) {
   message.clear();
+  if (control != nullptr) {
+    control->Report(JobStep::kWritingDraft);
+  }
   const auto soffice = FindExecutableOnPath("soffice");
   std::string html;
   if (!WriteDraft(lines, output_path, soffice.has_value(), html, message)) {
@@ -57,7 +61,7 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
     std::string why;
     int caught_signal = 0;
     switch (ConvertToDocx(*soffice, html, docx, kConversionStepLimit, kConversionLockLimit,
-                          caught_signal, why)) {
+                          caught_signal, why, control)) {
       case ConversionEnd::kConverted:
         out << docx << " done\n";
         result.document = DraftOutcome::Document::kMade;
@@ -68,6 +72,11 @@ bool WriteReport(const TextLines& lines, const std::string& output_path, std::st
         // failed.
         err << html << ": no .docx was made (" << why << ")\n";
         result.document = DraftOutcome::Document::kFailed;
+        result.why = why;
+        break;
+      case ConversionEnd::kCancelled:
+        err << html << ": no .docx was made (" << why << ")\n";
+        result.document = DraftOutcome::Document::kCancelled;
         result.why = why;
         break;
       case ConversionEnd::kInterrupted:

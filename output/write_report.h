@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/job_control.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -17,6 +18,7 @@ struct DraftOutcome {
     kFailed,       // `why` says why no .docx was made, as printed on `err`
     kNoConverter,  // soffice is not on PATH
     kInterrupted,  // `signal` came during the conversion: the run is to end
+    kCancelled,    // the job's control cancelled the conversion; `why` says so
   };
   std::string html;
   Document document = Document::kNoConverter;
@@ -39,9 +41,13 @@ struct DraftOutcome {
 // fills `outcome` when given; false with the error's text otherwise ("Output
 // file not created: <path>" when it is missing after writing). A signal
 // during the conversion makes it false at once, printing nothing more, with
-// "Interrupted by signal N" and the outcome kInterrupted.
+// "Interrupted by signal N" and the outcome kInterrupted. `control`, when
+// given, hears of each step (kWritingDraft first); once it is cancelled the
+// draft is still written but not converted: the outcome is kCancelled, with
+// its line on `err`, and the result true.
 [[nodiscard]] bool WriteReport(const TextLines& lines, const std::string& output_path,
                                std::string& message, std::ostream& out, std::ostream& err,
-                               DraftOutcome* outcome = nullptr);
+                               DraftOutcome* outcome = nullptr,
+                               const JobControl* control = nullptr);
 
 }  // namespace quorvel

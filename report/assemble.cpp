@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extract/event_details.h"
+#include "extract/history_page.h"
 #include "extract/page_language.h"
 #include "extract/saved_page.h"
 #include "extract/tabulate.h"
@@ -45,8 +46,9 @@ void AddLanguageAndDate(Context& context, const EventDetails& details,
 }
 
 // Runs the stages on `page`, the text of the page's list of lines; the page's
-// language goes to `found_language` when given, the warning of its words
-// overruling what it claims to `warnings`. Each stage reads the text as
+// language goes to `found_language` when given, the warnings of its words
+// overruling what it claims and of its being no latest results to
+// `warnings`. Each stage reads the text as
 // it is and builds what it needs from it, so no stage sees another's work and
 // the page itself never becomes a list.
 bool RunStages(const std::string& page, Context& context, PageLanguage* found_language,
@@ -61,6 +63,10 @@ bool RunStages(const std::string& page, Context& context, PageLanguage* found_la
   const PageLanguage language = DetectPageLanguage(page, details.link.home, &warning);
   if (!warning.empty()) {
     warnings << warning << std::endl;
+  }
+  if (const std::string history = HistoryPageWarning(page, details.event_number);
+      !history.empty()) {
+    warnings << history << std::endl;
   }
   AddLanguageAndDate(context, details, language);
   if (found_language != nullptr) {

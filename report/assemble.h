@@ -24,9 +24,10 @@ namespace quorvel {
 // are found, together with "date_iso" and "date_long" when the date can be
 // read (see ReadEventDate); the language itself goes to `language` when
 // given, for the report to be written in. Warnings of reading the page (its
-// character set; its words overruling the language it claims) go to
-// `warnings`. A search over its limit throws PatternTooComplex
-// (extract/regex_engine.h) and leaves `context` part-filled.
+// character set; its words overruling the language it claims; its being a
+// page of the results history, see HistoryPageWarning) go to `warnings`. A
+// search over its limit throws PatternTooComplex (extract/regex_engine.h)
+// and leaves `context` part-filled.
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
                         std::ostream& warnings, PageLanguage* language = nullptr);
 

@@ -1,14 +1,18 @@
 #include "ui/dialog_form.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
+#include <streambuf>
 
 #include "app/end_as_signal.h"
 #include "output/report_job.h"
@@ -40,6 +44,9 @@ constexpr int kStatusGap = 30;    // above the status labels and above the OK bu
 constexpr char kNoFile[] = "[click to select file]";
 constexpr char kNeedsLibreOffice[] =
     "no .docx: converting to Word needs LibreOffice (soffice), which is not installed";
+constexpr char kCancelHint[] = "[Esc to cancel the conversion; the draft is kept]";
+constexpr char kQuitHint[] = "Quit  [Esc]";
+constexpr char kCancelButtonHint[] = "Cancel the conversion  [Esc]";
 const QColor kFileColor(0, 128, 0);
 const QColor kNoFileColor(128, 0, 0);
 // The hint of the first instructions and of the first status label.
@@ -71,7 +78,7 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const FileDialogS
   // The filter names show without their patterns; "*.*" matches every file,
   // with or without a full stop, as users expect of "All files".
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilters({"Web Page (*.HTML) (*.html *.htm)", "All files (*.*) (*)"});
+  dialog.setNameFilters({"Web Page (*.HTML) (*.html *.htm *.mhtml *.mht)", "All files (*.*) (*)"});
   dialog.setViewMode(QFileDialog::Detail);
   if (setup.save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -90,23 +97,58 @@ std::optional<std::string> ChooseWithQtDialog(QWidget* parent, const FileDialogS
   return dialog.selectedFiles().front().toStdString();
 }
 
-// RunReportJob for the window. A signal that interrupted a conversion ends
-// the program as it would, as it ends a batch run.
-bool RunWindowJob(const std::string& input, const std::string& template_selector,
+// Passes what is written to it on to two streams.
+class TeeBuffer : public std::streambuf {
+ public:
+  TeeBuffer(std::ostream& first, std::ostream& second) : first_(first), second_(second) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) {
+      first_.put(static_cast<char>(c));
+      second_.put(static_cast<char>(c));
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    first_.write(text, count);
+    second_.write(text, count);
+    return count;
+  }
+  int sync() override {
+    first_.flush();
+    second_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& first_;
+  std::ostream& second_;
+};
+
+// RunReportJob for the window; the page's warnings go to `err` and into the
+// outcome. A signal that interrupted a conversion ends the program as it
+// would, as it ends a batch run.
+void RunWindowJob(const std::string& input, const std::string& template_selector,
                   const std::string& output, bool debug, std::ostream& out, std::ostream& err,
-                  std::vector<DraftOutcome>& drafts, std::string& message) {
+                  const JobControl& control, JobOutcome& outcome) {
+  std::ostringstream warnings;
+  TeeBuffer both(err, warnings);
+  std::ostream warnings_stream(&both);
   JobOptions options;
   options.debug = debug;
   options.out = &out;
   options.err = &err;
-  options.drafts = &drafts;
+  options.warnings = &warnings_stream;
+  options.drafts = &outcome.drafts;
+  options.control = &control;
   int caught_signal = 0;
   options.interrupted_by = &caught_signal;
-  const bool ok = RunReportJob(input, template_selector, output, message, options);
+  outcome.ok = RunReportJob(input, template_selector, output, outcome.message, options);
   if (caught_signal != 0) {
     EndAsSignal(caught_signal);
   }
-  return ok;
+  outcome.warnings = warnings.str();
 }
 
 void OpenWithDesktop(const std::string& path) {
@@ -165,10 +207,26 @@ std::vector<std::string> DraftStatusLines(const DraftOutcome& draft) {
       return {draft.html, "no .docx was made (" + draft.why + ")"};
     case DraftOutcome::Document::kInterrupted:
       return {draft.html, "no .docx: the conversion was interrupted"};
+    case DraftOutcome::Document::kCancelled:
+      return {draft.html, "no .docx: the conversion was cancelled"};
     case DraftOutcome::Document::kNoConverter:
       break;
   }
   return {draft.html, kNeedsLibreOffice};
+}
+
+std::string JobStepText(JobStep step) {
+  switch (step) {
+    case JobStep::kReadingPage:
+      return "Reading the page\u2026";
+    case JobStep::kWritingDraft:
+      return "Writing the draft\u2026";
+    case JobStep::kConvertingToOdt:
+      return "Converting to Word (LibreOffice), step 1 of 2\u2026";
+    case JobStep::kConvertingToDocx:
+      break;
+  }
+  return "Converting to Word (LibreOffice), step 2 of 2\u2026";
 }
 
 QSize DialogWindowSize(const QSize& screen) {
@@ -180,7 +238,12 @@ TDialogForm::TDialogForm(std::string title, const DialogStart& start, QWidget* p
   FormCreate(start);
 }
 
-TDialogForm::~TDialogForm() = default;
+TDialogForm::~TDialogForm() {
+  if (job_thread_.joinable()) {
+    CancelJob();
+    job_thread_.join();
+  }
+}
 
 void TDialogForm::SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -248,7 +311,7 @@ void TDialogForm::CreateComponents() {
   }
   SetBold(lblStatus2);
 
-  btnQuit = NewButton(this, "btnQuit", "Quit  [Esc]");
+  btnQuit = NewButton(this, "btnQuit", kQuitHint);
   btnHelp = NewButton(this, "btnHelp", "Info and help  [Ctrl+I]");
   btnOK = NewButton(this, "btnOK", "Start  [Enter]");
 
@@ -264,6 +327,10 @@ void TDialogForm::CreateComponents() {
   connect(btnQuit, &SvgButton::clicked, this, &TDialogForm::btnQuitClick);
   connect(btnHelp, &SvgButton::mouseReleased, this, &TDialogForm::btnHelpMouseUp);
   connect(lblStatus2, &RoundedLabel::paragraphClicked, this, &TDialogForm::lblStatus2LineClick);
+
+  job_ticker_ = new QTimer(this);
+  job_ticker_->setInterval(1000);
+  connect(job_ticker_, &QTimer::timeout, this, &TDialogForm::ShowJobProgress);
 
   // The window has no title bar: it is dragged by its picture and its labels.
   auto* mover = new WindowMover(this);
@@ -281,10 +348,8 @@ void TDialogForm::FormCreate(const DialogStart& start) {
   chooser_ = ChooseWithQtDialog;
   job_runner_ = [this, debug = start.debug](
                     const std::string& input, const std::string& template_selector,
-                    const std::string& output, std::vector<DraftOutcome>& drafts,
-                    std::string& message) {
-    return RunWindowJob(input, template_selector, output, debug, *job_out_, *job_err_, drafts,
-                        message);
+                    const std::string& output, const JobControl& control, JobOutcome& outcome) {
+    RunWindowJob(input, template_selector, output, debug, *job_out_, *job_err_, control, outcome);
   };
   opener_ = OpenWithDesktop;
   CreateComponents();
@@ -350,11 +415,16 @@ void TDialogForm::SetFileLabel(const std::string& name, RoundedLabel* label) {
 
 void TDialogForm::UpdateButtonFaces() {
   if (FBusy) {
+    // The red button cancels the job's conversion, once.
+    const bool cancelled = job_cancel_ != nullptr && job_cancel_->Cancelled();
     SetAllFaces(btnOK, FindButtonFace(FButtonSVG, "ok inactive"));
-    SetAllFaces(btnQuit, FindButtonFace(FButtonSVG, "quit inactive"));
+    if (cancelled) {
+      SetAllFaces(btnQuit, FindButtonFace(FButtonSVG, "quit inactive"));
+    } else {
+      SetStateFaces(btnQuit, FindButtonFace(FButtonSVG, "quit"),
+                    FindButtonFace(FButtonSVG, "quit inactive"));
+    }
     SetAllFaces(btnHelp, FindButtonFace(FButtonSVG, "info inactive"));
-    // The job runs without the event loop: paint now, status texts included.
-    repaint();
     return;
   }
   SetStateFaces(btnOK, FindButtonFace(FButtonSVG, FSourceChosen ? "ok" : "ok inactive"),
@@ -410,19 +480,74 @@ void TDialogForm::btnOKClick() {
   lblStatus1->SetCaption("Working\u2026");
   lblStatus1->show();
   lblStatus2->show();
+  btnQuit->setToolTip(kCancelButtonHint);
   FBusy = true;
+  job_cancel_ = std::make_unique<CancelFlag>();
+  job_outcome_ = JobOutcome();
+  job_step_ = JobStep::kReadingPage;
+  job_control_.cancel = job_cancel_.get();
+  // Steps are reported on the job's thread; the window shows them on its own.
+  job_control_.on_step = [this](JobStep step) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+          job_step_ = step;
+          ShowJobProgress();
+        },
+        Qt::QueuedConnection);
+  };
+  job_clock_.start();
+  job_ticker_->start();
   UpdateButtonFaces();
+  ShowJobProgress();
 
-  std::string message;
-  std::vector<DraftOutcome> drafts;
-  const bool ok = job_runner_(OpenDialogSource.file_name, OpenDialogTemplate.file_name,
-                              SaveDialogOutput.file_name, drafts, message);
-  if (ok) {
-    drafts_ = std::move(drafts);
+  job_thread_ = std::thread([this, input = OpenDialogSource.file_name,
+                             template_selector = OpenDialogTemplate.file_name,
+                             output = SaveDialogOutput.file_name] {
+    job_runner_(input, template_selector, output, job_control_, job_outcome_);
+    QMetaObject::invokeMethod(this, &TDialogForm::JobEnded, Qt::QueuedConnection);
+  });
+}
+
+void TDialogForm::CancelJob() {
+  if (!FBusy || job_cancel_->Cancelled()) {
+    return;
   }
-  ShowOutcome(ok, message);
-  FBusy = false;
+  job_cancel_->Cancel();
+  lblStatus1->SetCaption("Cancelling\u2026");
   UpdateButtonFaces();
+  ShowJobProgress();
+}
+
+void TDialogForm::ShowJobProgress() {
+  if (!FBusy) {
+    return;
+  }
+  // Rounded: the ticker's second may come a moment early.
+  const long seconds = std::lround(static_cast<double>(job_clock_.elapsed()) / 1000.0);
+  std::string caption = JobStepText(job_step_) + " " + std::to_string(seconds) + " s";
+  if (!job_cancel_->Cancelled()) {
+    caption += std::string("\n\n") + kCancelHint;
+  }
+  lblStatus2->SetCaption(QString::fromStdString(caption));
+}
+
+void TDialogForm::JobEnded() {
+  job_thread_.join();
+  job_ticker_->stop();
+  job_control_ = JobControl();
+  JobOutcome outcome = std::move(job_outcome_);
+  if (outcome.ok) {
+    drafts_ = std::move(outcome.drafts);
+  }
+  ShowOutcome(outcome.ok, outcome.message, outcome.warnings);
+  FBusy = false;
+  job_cancel_.reset();
+  btnQuit->setToolTip(kQuitHint);
+  UpdateButtonFaces();
+  if (close_after_job_) {
+    close();
+  }
 }
 
 void TDialogForm::ClearOutcome() {
@@ -433,25 +558,33 @@ void TDialogForm::ClearOutcome() {
   lblStatus2->unsetCursor();
 }
 
-void TDialogForm::ShowOutcome(bool ok, const std::string& message) {
+void TDialogForm::ShowOutcome(bool ok, const std::string& message, const std::string& warnings) {
   status_files_.clear();
   if (!ok || drafts_.empty()) {
     lblStatus1->SetCaption(ok ? "Output produced:" : "Problem:");
-    lblStatus2->SetCaption(QString::fromStdString(message));
+    std::string caption = message;
+    if (!warnings.empty()) {
+      caption += (caption.empty() || caption.ends_with('\n') ? "" : "\n") + warnings;
+    }
+    lblStatus2->SetCaption(QString::fromStdString(caption));
     lblStatus2->unsetCursor();
     return;
   }
   // Each draft's path, and below it what became of its .docx; a click on a
   // path opens that file.
   std::string caption;
+  bool cancelled = false;
   for (const DraftOutcome& draft : drafts_) {
     for (const std::string& line : DraftStatusLines(draft)) {
       caption += line + '\n';
     }
     status_files_.push_back(draft.html);
     status_files_.push_back(draft.document == DraftOutcome::Document::kMade ? draft.docx : "");
+    cancelled = cancelled || draft.document == DraftOutcome::Document::kCancelled;
   }
-  lblStatus1->SetCaption("Output produced:");
+  // The page's warnings follow; their lines name no file.
+  caption += warnings;
+  lblStatus1->SetCaption(cancelled ? "Conversion cancelled. Output produced:" : "Output produced:");
   lblStatus2->SetCaption(QString::fromStdString(caption));
   lblStatus2->setCursor(Qt::PointingHandCursor);
 }
@@ -474,9 +607,20 @@ void TDialogForm::OpenDocument() {
 
 void TDialogForm::btnQuitClick() {
   if (FBusy) {
+    CancelJob();
     return;
   }
   close();
+}
+
+void TDialogForm::closeEvent(QCloseEvent* event) {
+  if (!FBusy) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  CancelJob();
+  close_after_job_ = true;
+  event->ignore();
 }
 
 void TDialogForm::btnHelpMouseUp(Qt::MouseButton button) {
@@ -494,6 +638,13 @@ void TDialogForm::ShowHelpText(const std::string& resource_name) {
 }
 
 void TDialogForm::keyPressEvent(QKeyEvent* event) {
+  if (FBusy) {
+    if (event->key() == Qt::Key_Escape) {
+      CancelJob();
+    }
+    event->accept();
+    return;
+  }
   const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
   switch (event->key()) {
     case Qt::Key_Return:

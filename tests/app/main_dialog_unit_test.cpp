@@ -184,6 +184,42 @@ TEST(RunCommandLine, BatchJobWarningsGoToTheErrorStream) {
       "Warning: the page holds bytes that are not UTF-8; they are shown as \"\xEF\xBF\xBD\".\n");
 }
 
+// A page of the event's results history, as the browser saved it (its
+// address in a comment after the document type), is drafted with a warning;
+// the same page saved from the latest results gets none.
+TEST(RunCommandLine, WarnsOfAPageFromTheResultsHistory) {
+  const fs::path sample = testing::SharedDir() / "pages" / "p007-oldmill.html";
+  if (testing::SharedDir().empty() || !fs::exists(sample)) {
+    QUORVEL_SKIP_WITHOUT_SHARED_DATA("no sample pages");
+  }
+  const std::string text = testing::ReadFile(sample);
+  const auto line_end = text.find('\n') + 1;
+  const struct {
+    const char* name;
+    const char* address;
+    std::string errors;
+  } cases[] = {
+      {"history", "https://www.parkrun.com.au/oldmill/results/1/",
+       "Warning: this page is the results of event #378, not the latest results; its run counts "
+       "are today's, so milestones and first parkruns may not be that day's.\n"},
+      {"latest", "https://www.parkrun.com.au/oldmill/results/latestresults/", ""},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTempDir dir;
+    testing::ScopedEnv no_converter("PATH", dir.path().c_str());
+    testing::ScopedEnv no_templates("XDG_CONFIG_HOME", dir.path().c_str());
+    const std::string comment = "<!-- saved from url=(" +
+                                std::to_string(std::string_view(c.address).size()) + ")" +
+                                c.address + " -->\n";
+    const fs::path page =
+        dir.Write("page.html", text.substr(0, line_end) + comment + text.substr(line_end));
+    const Outcome run = RunArguments({page.string()});
+    EXPECT_TRUE(run.ok) << c.name << ": " << run.output;
+    EXPECT_TRUE(fs::exists(dir.path() / "page_00001.html")) << c.name;
+    EXPECT_EQ(run.errors, c.errors) << c.name;
+  }
+}
+
 TEST(ExportBuiltInTemplate, NeverOverwritesAnEarlierCopy) {
   testing::ScopedTempDir home;
   testing::ScopedTempDir work;

@@ -184,6 +184,72 @@ TEST_F(ConvertToDocxTest, HandsBackTheSignalThatInterruptedIt) {
   }
 }
 
+// The job's control hears of each step; a cancel, before or during a step,
+// ends soffice and leaves no document, only the draft, and the job goes on.
+TEST_F(ConvertToDocxTest, TellsItsStepsAndHeedsACancel) {
+  const struct {
+    const char* name;
+    const char* fault;  // the step that hangs, where the cancel comes
+    ConversionEnd end;
+    std::vector<JobStep> steps;
+  } cases[] = {
+      {"converted",
+       "",
+       ConversionEnd::kConverted,
+       {JobStep::kConvertingToOdt, JobStep::kConvertingToDocx}},
+      {"cancelled before", nullptr, ConversionEnd::kCancelled, {}},
+      {"cancelled in the first step",
+       "odt:hang",
+       ConversionEnd::kCancelled,
+       {JobStep::kConvertingToOdt}},
+      {"cancelled in the second step",
+       "docx:stubborn",
+       ConversionEnd::kCancelled,
+       {JobStep::kConvertingToOdt, JobStep::kConvertingToDocx}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out());
+    fs::create_directories(out());
+    fs::remove(dir_.path() / "pids");
+    fs::remove(dir_.path() / "soffice.log");
+    testing::ScopedEnv fault("FAKE_SOFFICE_FAULT", c.fault);
+    CancelFlag cancel;
+    std::vector<JobStep> steps;
+    JobControl control{[&](JobStep step) { steps.push_back(step); }, &cancel};
+    if (c.fault == nullptr) {
+      cancel.Cancel();
+    }
+    std::thread canceller([&] {
+      if (c.fault != nullptr && c.fault[0] != '\0') {
+        testing::WaitForPids(dir_.path() / "pids", 1);
+        cancel.Cancel();
+      }
+    });
+    const std::string stem = (out() / "report").string();
+    std::ofstream(stem + ".html") << "<p>draft</p>\n";
+    int caught_signal = -1;
+    std::string why;
+    EXPECT_EQ(ConvertToDocx(Soffice(), stem + ".html", stem + ".docx", milliseconds(10000),
+                            milliseconds(10000), caught_signal, why, &control),
+              c.end)
+        << c.name;
+    canceller.join();
+    EXPECT_EQ(caught_signal, 0) << c.name;
+    EXPECT_EQ(steps, c.steps) << c.name;
+    if (c.end == ConversionEnd::kCancelled) {
+      EXPECT_EQ(why, "the conversion was cancelled") << c.name;
+      EXPECT_EQ(testing::FolderContent(out()), std::vector<std::string>{"report.html"}) << c.name;
+    }
+    EXPECT_EQ(testing::FolderContent(lock_folder()), std::vector<std::string>{"soffice.lock"})
+        << c.name;
+    if (c.fault == nullptr) {
+      EXPECT_FALSE(fs::exists(dir_.path() / "soffice.log")) << c.name;
+    } else if (c.fault[0] != '\0') {
+      testing::ExpectAllEnd(testing::WaitForPids(dir_.path() / "pids", 1), c.name);
+    }
+  }
+}
+
 // Runs started together into one folder each get their document; the fake
 // converter fails when it finds another one running. Without HOME and the
 // XDG folders (cron, a service) the runs take turns on a lock in a folder of

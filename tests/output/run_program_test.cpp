@@ -150,5 +150,26 @@ TEST(RunAndWait, EndsTheProgramWhenTheWatchCatchesASignal) {
   testing::ExpectAllEnd(testing::WaitForPids(pids, 1), "interrupted");
 }
 
+// A cancel made on another thread ends the program's group at once.
+TEST(RunAndWait, EndsTheProgramWhenCancelled) {
+  testing::ScopedTempDir dir;
+  const auto pids = dir.path() / "pids";
+  const auto script =
+      testing::WriteScript(dir, "hang.sh", "sleep 1000 &\necho $$ $! >\"$1\"\nwait\n");
+  CancelFlag cancel;
+  std::thread canceller([&] {
+    testing::WaitForPids(pids, 1);
+    cancel.Cancel();
+  });
+  std::string why;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(
+      RunAndWait(script.string(), {pids.string()}, milliseconds(60000), why, nullptr, &cancel));
+  canceller.join();
+  EXPECT_EQ(why, "was cancelled");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  testing::ExpectAllEnd(testing::WaitForPids(pids, 1), "cancelled");
+}
+
 }  // namespace
 }  // namespace quorvel

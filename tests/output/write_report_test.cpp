@@ -162,6 +162,32 @@ TEST(WriteReport, SaysWhyNoDocxWasMade) {
                            "started)\n");
 }
 
+// A cancelled job still writes its draft, says first that it does, and
+// converts nothing.
+TEST(WriteReport, WritesButDoesNotConvertOnceCancelled) {
+  testing::ScopedTempDir bin;
+  testing::InstallFakeSoffice(bin.path());
+  testing::ScopedEnv path("PATH", bin.path().c_str());
+  testing::ScopedTempDir dir;
+  testing::ScopedEnv log_name("FAKE_SOFFICE_LOG", (dir.path() / "soffice.log").c_str());
+  CancelFlag cancel;
+  cancel.Cancel();
+  std::vector<JobStep> steps;
+  const JobControl control{[&](JobStep step) { steps.push_back(step); }, &cancel};
+  std::string message;
+  std::ostringstream out, err;
+  DraftOutcome outcome;
+  EXPECT_TRUE(
+      WriteReport(kLines, (dir.path() / "report").string(), message, out, err, &outcome, &control));
+  const std::string draft = (dir.path() / "report.html").string();
+  EXPECT_EQ(message, draft);
+  EXPECT_EQ(steps, std::vector<JobStep>{JobStep::kWritingDraft});
+  EXPECT_EQ(outcome.document, DraftOutcome::Document::kCancelled);
+  EXPECT_EQ(outcome.why, "the conversion was cancelled");
+  EXPECT_EQ(err.str(), draft + ": no .docx was made (the conversion was cancelled)\n");
+  EXPECT_EQ(testing::FolderContent(dir.path()), std::vector<std::string>{"report.html"});
+}
+
 // An earlier document of the draft's name moves the draft on: the .docx is
 // never put over it.
 TEST(WriteReport, NeverConvertsOverAnEarlierDocument) {

@@ -1,11 +1,18 @@
 #include "ui/dialog_form.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/main_dialog_unit.h"
@@ -41,16 +48,23 @@ struct DialogFixture {
       asked.push_back(dialog);
       return answer;
     });
+    // Runs on the job's thread; with `hold` set it waits until the test
+    // clears it or the window cancels.
     form.SetReportJobRunner([this](const std::string& in, const std::string& tmpl,
-                                   const std::string& out, std::vector<DraftOutcome>& drafts,
-                                   std::string& message) {
+                                   const std::string& out, const JobControl& control,
+                                   JobOutcome& outcome) {
       jobs.push_back({in, tmpl, out});
-      if (during_job) {
-        during_job();
+      for (const JobStep step : job_steps) {
+        control.Report(step);
       }
-      drafts = job_drafts;
-      message = job_message;
-      return job_result;
+      while (hold && !control.Cancelled()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      saw_cancel = control.Cancelled();
+      outcome.ok = job_result;
+      outcome.message = job_message;
+      outcome.drafts = job_drafts;
+      outcome.warnings = job_warnings;
     });
     form.SetFileOpener([this](const std::string& path) { opened.push_back(path); });
     form.show();
@@ -66,13 +80,30 @@ struct DialogFixture {
   TDialogForm form;
   std::optional<std::string> answer;
   std::vector<FileDialogSetup> asked;
+  // Written by the job's thread: read them once the job has ended.
   std::vector<std::vector<std::string>> jobs;
-  std::function<void()> during_job;
+  bool saw_cancel = false;
+  std::atomic<bool> hold = false;
+  std::vector<JobStep> job_steps;
   bool job_result = true;
   std::string job_message;
   std::vector<DraftOutcome> job_drafts;
+  std::string job_warnings;
   std::vector<std::string> opened;
 };
+
+// Lets the window's event loop run until its job has ended; false when it
+// has not within `limit`.
+bool JobEnded(const TDialogForm& form,
+              std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+  return QTest::qWaitFor([&] { return !form.Busy(); }, static_cast<int>(limit.count()));
+}
+
+// Starts the job with Enter and waits for its end.
+bool RunJob(TDialogForm& form) {
+  QTest::keyClick(&form, Qt::Key_Return);
+  return JobEnded(form);
+}
 
 // The text the help window showed for an action, "" when none opened.
 QString HelpShownBy(const std::function<void()>& action) {
@@ -161,6 +192,15 @@ const std::vector<OutcomeCase>& OutcomeCases() {
        "/r/a.html"},
   };
   return cases;
+}
+
+// Whether process `pid` exists and has not ended (a zombie has ended).
+bool IsRunning(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const auto state = text.rfind(')');
+  return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
 }
 
 QString ExpectedHelp(const char* resource) {
@@ -319,7 +359,7 @@ class DialogFormTest : public QObject {
       QCOMPARE(button->Face(ButtonState::kHover), ResourceFace(face));
       QCOMPARE(button->Face(ButtonState::kPressed), ResourceFace(pressed));
     }
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     QVERIFY(dialog.jobs.empty());
 
     dialog.answer = "/data/latest.html";
@@ -368,7 +408,7 @@ class DialogFormTest : public QObject {
     // Each dialog remembers the file chosen last.
     QCOMPARE(dialog.asked[2].file_name, std::string("/data/chosen.html"));
 
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     QCOMPARE(dialog.jobs.size(), std::size_t{1});
     const std::vector<std::string> expected = {
         label == "lblSourceFile" ? "/data/chosen.html" : "given.html",
@@ -380,7 +420,7 @@ class DialogFormTest : public QObject {
   void ChoosingASourceClearsTheLastOutcome() {
     DialogFixture dialog("given.html");
     dialog.job_message = "/data/given.html.html\n";
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     dialog.answer = "/data/next.html";
     dialog.Label("lblSourceFile")->clicked();
     QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString());
@@ -417,6 +457,7 @@ class DialogFormTest : public QObject {
     DialogFixture dialog("given.html");
     const QString help =
         HelpShownBy([&] { QTest::keyClick(&dialog.form, Qt::Key(key), modifiers); });
+    QVERIFY(JobEnded(dialog.form));
     QStringList happened;
     if (!dialog.jobs.empty()) {
       happened << "job";
@@ -466,6 +507,7 @@ class DialogFormTest : public QObject {
   void MouseRunsAndQuits() {
     DialogFixture dialog("given.html");
     QTest::mouseClick(dialog.Button("btnOK"), Qt::LeftButton);
+    QVERIFY(JobEnded(dialog.form));
     QCOMPARE(dialog.jobs.size(), std::size_t{1});
     QTest::mouseClick(dialog.Button("btnQuit"), Qt::RightButton);
     QVERIFY(dialog.form.isVisible());
@@ -489,7 +531,7 @@ class DialogFormTest : public QObject {
     DialogFixture dialog("given.html");
     dialog.job_result = result;
     dialog.job_message = message.toStdString();
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     QCOMPARE(dialog.Label("lblStatus1")->Caption(), status);
     QCOMPARE(dialog.Label("lblStatus2")->Caption(), message);
     QVERIFY(dialog.Label("lblStatus1")->isVisible());
@@ -522,7 +564,7 @@ class DialogFormTest : public QObject {
     dialog.form.resize(1024, 768);
     dialog.job_drafts = c.drafts;
     dialog.job_message = "/r/a.html\n";
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString("Output produced:"));
     QCOMPARE(dialog.Label("lblStatus2")->Caption(), c.status);
     QCOMPARE(dialog.Label("lblStatus2")->VisibleLines(), c.status.chopped(1).split('\n'));
@@ -537,7 +579,7 @@ class DialogFormTest : public QObject {
     DialogFixture dialog("given.html");
     dialog.form.resize(1024, 768);
     dialog.job_drafts = c.drafts;
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     RoundedLabel* status = dialog.Label("lblStatus2");
     for (std::size_t line = 0; line < c.opens.size(); ++line) {
       dialog.opened.clear();
@@ -566,7 +608,7 @@ class DialogFormTest : public QObject {
     dialog.job_result = false;
     dialog.job_message = "Not found: given.html";
     dialog.job_drafts = OutcomeCases().front().drafts;
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     QCOMPARE(dialog.Label("lblStatus2")->Caption(), QString("Not found: given.html"));
     QTest::mouseClick(dialog.Label("lblStatus2"), Qt::LeftButton, {},
                       PointOnLine(dialog.Label("lblStatus2"), 0));
@@ -574,7 +616,7 @@ class DialogFormTest : public QObject {
     QVERIFY(dialog.opened.empty());
 
     dialog.job_result = true;
-    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QVERIFY(RunJob(dialog.form));
     dialog.answer = "/data/next.html";
     dialog.Label("lblSourceFile")->clicked();
     QTest::keyClick(&dialog.form, Qt::Key_O, Qt::ControlModifier);
@@ -653,7 +695,7 @@ class DialogFormTest : public QObject {
       QVERIFY2(dialog.Label("lblSourceFile")->Caption() == QString::fromStdString(page), name);
       QVERIFY2(dialog.form.SourceChosen(), name);
       QVERIFY2(dialog.Button("btnOK")->ShownFace() == ResourceFace("ok"), name);
-      QTest::keyClick(&dialog.form, Qt::Key_Return);
+      QVERIFY(RunJob(dialog.form));
       QVERIFY2(
           dialog.jobs.size() == 1 && dialog.jobs[0] == (std::vector<std::string>{page, "", ""}),
           name);
@@ -692,6 +734,9 @@ class DialogFormTest : public QObject {
     }
     ScopedEnv path("PATH", bin.c_str());
     ScopedEnv fault_env("FAKE_SOFFICE_FAULT", fault.isEmpty() ? nullptr : qPrintable(fault));
+    // A lock of its own: the user's may be held by conversions of other tests.
+    std::filesystem::create_directories(folder.path() / "run");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() / "run").c_str());
     TDialogForm form("quorvel", DialogStart{page.string(), "BUILTIN", ""});
     std::vector<std::string> opened;
     form.SetFileOpener([&](const std::string& file) { opened.push_back(file); });
@@ -700,7 +745,7 @@ class DialogFormTest : public QObject {
     std::ostringstream out;
     std::ostringstream err;
     form.SetJobStreams(out, err);
-    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(RunJob(form));
 
     auto* status = form.findChild<RoundedLabel*>("lblStatus2");
     const QStringList lines = status->Caption().split('\n');
@@ -726,49 +771,222 @@ class DialogFormTest : public QObject {
     QCOMPARE(opened, std::vector{document == "docx" ? docx : html});
   }
 
-  // While the job runs the window shows "Working…" and grey buttons, and
-  // every action is ignored.
+  // While the job runs the window shows its step and the seconds so far,
+  // the OK and help buttons are grey, and every action but cancelling is
+  // ignored, then and after the job.
   void IgnoresEverythingWhileBusy() {
     DialogFixture dialog("given.html");
     dialog.answer = "/data/other.html";
-    QStringList seen;
-    bool help_opened = true;
-    dialog.during_job = [&] {
-      QVERIFY(dialog.form.Busy());
-      seen << dialog.Label("lblStatus1")->Caption() << dialog.Label("lblStatus2")->Caption();
-      QVERIFY(dialog.Label("lblStatus1")->isVisible());
-      for (const auto& [name, face] :
-           {std::pair{"btnOK", "ok inactive"}, std::pair{"btnQuit", "quit inactive"},
-            std::pair{"btnHelp", "info inactive"}}) {
-        SvgButton* button = dialog.Button(name);
-        QCOMPARE(button->ShownFace(), ResourceFace(face));
-        for (const auto state :
-             {ButtonState::kNormal, ButtonState::kHover, ButtonState::kPressed}) {
-          QCOMPARE(button->Face(state), ResourceFace(face));
-        }
-      }
-      dialog.form.btnOKClick();
-      dialog.form.btnQuitClick();
-      dialog.form.lblSourceFileClick();
-      dialog.form.lblOutputFileClick();
-      dialog.form.lblTemplateFileClick();
-      for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTest::keyClick(&dialog.form, Qt::Key(key));
-      }
-      QTest::keyClick(&dialog.form, Qt::Key_Q, Qt::ControlModifier);
-      help_opened = AnswerModal(
-          [&] {
-            dialog.form.btnHelpMouseUp(Qt::LeftButton);
-            QTest::keyClick(&dialog.form, Qt::Key_I, Qt::ControlModifier);
-          },
-          [](QWidget* window) { window->close(); });
-    };
+    dialog.hold = true;
+    dialog.job_steps = {JobStep::kWritingDraft};
     QTest::keyClick(&dialog.form, Qt::Key_Return);
-    QCOMPARE(seen, (QStringList{"Working\u2026", ""}));
-    QCOMPARE(dialog.jobs.size(), std::size_t{1});
-    QVERIFY(dialog.asked.empty());
+    QVERIFY(dialog.form.Busy());
+    QTRY_COMPARE(dialog.Label("lblStatus2")->Caption(),
+                 QString("Writing the draft\u2026 0 s\n\n"
+                         "[Esc to cancel the conversion; the draft is kept]"));
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString("Working\u2026"));
+    QVERIFY(dialog.Label("lblStatus1")->isVisible());
+    for (const auto& [name, face, pressed] :
+         {std::tuple{"btnOK", "ok inactive", "ok inactive"},
+          std::tuple{"btnQuit", "quit", "quit inactive"},
+          std::tuple{"btnHelp", "info inactive", "info inactive"}}) {
+      SvgButton* button = dialog.Button(name);
+      QCOMPARE(button->ShownFace(), ResourceFace(face));
+      QCOMPARE(button->Face(ButtonState::kNormal), ResourceFace(face));
+      QCOMPARE(button->Face(ButtonState::kPressed), ResourceFace(pressed));
+    }
+    QCOMPARE(dialog.Button("btnQuit")->toolTip(), QString("Cancel the conversion  [Esc]"));
+
+    dialog.form.btnOKClick();
+    dialog.form.lblSourceFileClick();
+    dialog.form.lblOutputFileClick();
+    dialog.form.lblTemplateFileClick();
+    dialog.form.OpenDocument();
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Q, Qt::ControlModifier},
+          std::pair{Qt::Key_L, Qt::ControlModifier}, std::pair{Qt::Key_O, Qt::ControlModifier}}) {
+      QTest::keyClick(&dialog.form, key, modifiers);
+    }
+    const bool help_opened = AnswerModal(
+        [&] {
+          dialog.form.btnHelpMouseUp(Qt::LeftButton);
+          QTest::keyClick(&dialog.form, Qt::Key_I, Qt::ControlModifier);
+        },
+        [](QWidget* window) { window->close(); });
     QVERIFY(!help_opened);
+    QVERIFY(dialog.form.Busy());
+
+    dialog.hold = false;
+    QVERIFY(JobEnded(dialog.form));
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.jobs.size(), std::size_t{1});
+    QVERIFY(!dialog.saw_cancel);
+    QVERIFY(dialog.asked.empty());
+    QVERIFY(dialog.opened.empty());
     QVERIFY(dialog.form.isVisible());
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString("Output produced:"));
+    QCOMPARE(dialog.Button("btnQuit")->toolTip(), QString("Quit  [Esc]"));
+  }
+
+  // Esc or the red button during a job cancels its conversion: the window
+  // says so and stays open. Closing the window waits for the job.
+  void CancelsTheJob_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("red button") << "button";
+    QTest::newRow("closing") << "close";
+  }
+  void CancelsTheJob() {
+    QFETCH(QString, how);
+    DialogFixture dialog("given.html");
+    dialog.hold = true;
+    dialog.job_steps = {JobStep::kWritingDraft, JobStep::kConvertingToOdt};
+    dialog.job_drafts = {{"/r/a.html", Document::kCancelled, "", "the conversion was cancelled"}};
+    QTest::keyClick(&dialog.form, Qt::Key_Return);
+    QTRY_VERIFY(dialog.Label("lblStatus2")
+                    ->Caption()
+                    .startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 "));
+    if (how == "Esc") {
+      QTest::keyClick(&dialog.form, Qt::Key_Escape);
+    } else if (how == "button") {
+      QTest::mouseClick(dialog.Button("btnQuit"), Qt::LeftButton);
+    } else {
+      dialog.form.close();
+    }
+    if (dialog.form.Busy()) {
+      QCOMPARE(dialog.Label("lblStatus1")->Caption(), QString("Cancelling\u2026"));
+      QCOMPARE(dialog.Button("btnQuit")->ShownFace(), ResourceFace("quit inactive"));
+    }
+    QVERIFY(JobEnded(dialog.form));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.saw_cancel);
+    QCOMPARE(dialog.form.isVisible(), how != "close");
+    QCOMPARE(dialog.Label("lblStatus1")->Caption(),
+             QString("Conversion cancelled. Output produced:"));
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(),
+             QString("/r/a.html\nno .docx: the conversion was cancelled\n"));
+  }
+
+  // The page's warnings show below the drafts, and below a problem.
+  void ShowsThePageWarnings_data() {
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("status");
+    const QString warning =
+        "Warning: this page is the results of event #1, not the latest "
+        "results; its run counts are today's, so milestones and first "
+        "parkruns may not be that day's.\n";
+    QTest::newRow("drafted") << true << "/r/a.html\n" + QString(kNeedsLibreOffice) + "\n" + warning;
+    QTest::newRow("failed") << false << "No participant data extracted.\n" + warning;
+  }
+  void ShowsThePageWarnings() {
+    QFETCH(bool, result);
+    QFETCH(QString, status);
+    DialogFixture dialog("given.html");
+    dialog.form.resize(1024, 768);
+    dialog.job_result = result;
+    dialog.job_message = result ? "/r/a.html\n" : "No participant data extracted.";
+    dialog.job_drafts = {{"/r/a.html", Document::kNoConverter, "", ""}};
+    dialog.job_warnings = status.mid(status.indexOf("Warning")).toStdString();
+    QVERIFY(RunJob(dialog.form));
+    QCOMPARE(dialog.Label("lblStatus2")->Caption(), status);
+    // The warning's line names no file.
+    const QPoint point = PointOnLine(dialog.Label("lblStatus2"), status.count('\n') - 1);
+    QTest::mouseClick(dialog.Label("lblStatus2"), Qt::LeftButton, {}, point);
+    QVERIFY(dialog.opened.empty());
+  }
+
+  // The real job with a slow converter: the window goes on answering while
+  // soffice works, a key pressed meanwhile does nothing then or later, and
+  // Esc ends soffice, keeps the draft and leaves nothing else behind.
+  void CancelsASlowConversion() {
+    ScopedTempDir folder;
+    const std::filesystem::path page =
+        folder.Write("latest.html", ReadFile(SourceDir() / "examples/latestresults.html"));
+    const std::filesystem::path bin = folder.path() / "bin";
+    InstallFakeSoffice(bin);
+    const std::filesystem::path run = folder.path() / "run";
+    std::filesystem::create_directories(run);
+    const std::filesystem::path pids = folder.path() / "pids";
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv delay("FAKE_SOFFICE_DELAY", "60");
+    ScopedEnv pids_env("FAKE_SOFFICE_PIDS", pids.c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
+    TDialogForm form("quorvel", DialogStart{page.string(), "BUILTIN", ""});
+    std::vector<std::string> opened;
+    form.SetFileOpener([&](const std::string& file) { opened.push_back(file); });
+    std::ostringstream out;
+    std::ostringstream err;
+    form.SetJobStreams(out, err);
+    form.show();
+    auto* status = form.findChild<RoundedLabel*>("lblStatus2");
+
+    QTest::keyClick(&form, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(pids), 20000);
+    QTRY_VERIFY2(
+        status->Caption().startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 "),
+        qPrintable(status->Caption()));
+    // A timer of 10 ms fires without a gap of 100 ms for two seconds, long
+    // enough to see the seconds counted.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest_gap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest_gap = std::max(longest_gap, clock.elapsed() - last);
+      last = clock.elapsed();
+    });
+    ticker.start(10);
+    QTest::qWait(2000);
+    ticker.stop();
+    QVERIFY2(longest_gap < 100, qPrintable(QString::number(longest_gap)));
+    QVERIFY(form.Busy());
+    QVERIFY2(status->Caption().startsWith("Converting to Word (LibreOffice), step 1 of 2\u2026 ") &&
+                 !status->Caption().contains("\u2026 0 s"),
+             qPrintable(status->Caption()));
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Q, Qt::ControlModifier},
+          std::pair{Qt::Key_O, Qt::ControlModifier}}) {
+      QTest::keyClick(&form, key, modifiers);
+    }
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(JobEnded(form, std::chrono::seconds(10)));
+    QTest::qWait(200);
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.Busy());
+    QVERIFY(opened.empty());
+
+    QCOMPARE(form.findChild<RoundedLabel*>("lblStatus1")->Caption(),
+             QString("Conversion cancelled. Output produced:"));
+    const QStringList lines = status->Caption().split('\n');
+    QVERIFY2(lines.size() == 3, qPrintable(status->Caption()));
+    QCOMPARE(lines[1], QString("no .docx: the conversion was cancelled"));
+    const std::filesystem::path html = lines[0].toStdString();
+    QCOMPARE(html.parent_path(), folder.path());
+    QVERIFY(std::filesystem::is_regular_file(html));
+    QCOMPARE(err.str(), html.string() + ": no .docx was made (the conversion was cancelled)\n");
+    // Nothing beside the draft but the page, the fake's files and folders;
+    // no private conversion folder left beside the lock.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (std::vector<std::string>{"bin", "latest.html", html.filename().string(),
+                                              "pids", "run"}));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run)) {
+      QVERIFY2(entry.path().filename().string().find("quorvel-convert") == std::string::npos,
+               entry.path().c_str());
+    }
+    std::ifstream pid_file(pids);
+    pid_t pid = 0;
+    int count = 0;
+    while (pid_file >> pid) {
+      ++count;
+      QTRY_VERIFY2(!IsRunning(pid), qPrintable(QString::number(pid)));
+    }
+    QCOMPARE(count, 2);
   }
 
   // The window opened with --dialog starts from what the command line named
@@ -799,7 +1017,7 @@ class DialogFormTest : public QObject {
     std::ostringstream job_output;
     std::ostringstream job_errors;
     form.SetJobStreams(job_output, job_errors);
-    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(RunJob(form));
     CommandLine.reset();
     const QString status = form.findChild<RoundedLabel*>("lblStatus1")->Caption();
     QVERIFY2(status == "Output produced:",
@@ -823,7 +1041,7 @@ class DialogFormTest : public QObject {
     ScopedEnv no_converter("PATH", folder.path().c_str());
     TDialogForm form("quorvel", DialogStart{page.string(), report_template.string(), ""});
     form.show();
-    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(RunJob(form));
     auto* status = form.findChild<RoundedLabel*>("lblStatus1");
     auto* message = form.findChild<RoundedLabel*>("lblStatus2");
     QVERIFY2(status->Caption() == "Output produced:", qPrintable(message->Caption()));
@@ -835,7 +1053,7 @@ class DialogFormTest : public QObject {
     QVERIFY(std::filesystem::is_regular_file(draft));
 
     std::filesystem::remove(page);
-    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(RunJob(form));
     QCOMPARE(status->Caption(), QString("Problem:"));
     QCOMPARE(message->Caption(), QString::fromStdString("Not found: " + page.string()));
   }
@@ -868,7 +1086,9 @@ class DialogSofficeTest : public QObject {
     std::ostringstream out;
     std::ostringstream err;
     form.SetJobStreams(out, err);
+    // LibreOffice's first start builds its profile: give it the step limits.
     QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(JobEnded(form, std::chrono::seconds(300)));
 
     const QString caption = form.findChild<RoundedLabel*>("lblStatus2")->Caption();
     const QStringList lines = caption.split('\n');
