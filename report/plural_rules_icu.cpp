@@ -1,5 +1,3 @@
-#include "report/plural_rules.h"
-
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/strenum.h>
@@ -9,6 +7,8 @@
 #include <array>
 #include <map>
 #include <memory>
+
+#include "report/plural_rules.h"
 
 namespace quorvel {
 namespace {
