@@ -20,17 +20,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// Where `needle` (lower case) first occurs in `text` from `from` on, in any
-// ASCII case; npos when it does not.
-std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
-  for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
-    if (StartsWithIgnoringAsciiCase(text.substr(at), needle)) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // The digits at the start of `text`.
 std::string_view LeadingDigits(std::string_view text) {
   std::size_t end = 0;
@@ -44,7 +33,7 @@ std::string_view LeadingDigits(std::string_view text) {
 // of one tag, quoted or not; nothing when the tag has no such attribute.
 std::optional<std::string_view> AttributeValue(std::string_view tag, std::string_view name) {
   std::size_t at = 0;
-  while ((at = FindIgnoringCase(tag, name, at)) != std::string_view::npos) {
+  while ((at = FindIgnoringAsciiCase(tag, name, at)) != std::string_view::npos) {
     // "data-rel=" holds "rel=": the name must start an attribute.
     if (at > 0 && IsBlank(tag[at - 1])) {
       std::string_view value = tag.substr(at + name.size());
@@ -68,7 +57,7 @@ std::optional<std::string_view> AttributeValue(std::string_view tag, std::string
 // href of each link tag whose rel is "canonical" or "shortlink".
 std::vector<std::string_view> OwnAddresses(std::string_view page) {
   std::vector<std::string_view> addresses;
-  if (const auto at = FindIgnoringCase(page, kSavedFrom); at != std::string_view::npos) {
+  if (const auto at = FindIgnoringAsciiCase(page, kSavedFrom); at != std::string_view::npos) {
     std::string_view rest = page.substr(at + kSavedFrom.size());
     rest.remove_prefix(std::min(rest.find(')'), rest.size()));
     if (!rest.empty()) {
@@ -81,7 +70,7 @@ std::vector<std::string_view> OwnAddresses(std::string_view page) {
     addresses.push_back(rest.substr(0, end));
   }
   std::size_t at = 0;
-  while ((at = FindIgnoringCase(page, "<link", at)) != std::string_view::npos) {
+  while ((at = FindIgnoringAsciiCase(page, "<link", at)) != std::string_view::npos) {
     const std::size_t end = page.find('>', at);
     const std::string_view tag =
         page.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
@@ -101,7 +90,7 @@ std::vector<std::string_view> OwnAddresses(std::string_view page) {
 
 std::optional<std::string> HistoryEventNumber(std::string_view address) {
   std::size_t at = 0;
-  while ((at = FindIgnoringCase(address, kResults, at)) != std::string_view::npos) {
+  while ((at = FindIgnoringAsciiCase(address, kResults, at)) != std::string_view::npos) {
     at += kResults.size();
     const std::string_view rest = address.substr(at);
     const std::string_view number = LeadingDigits(rest);

@@ -138,16 +138,9 @@ std::string Shown(std::string_view text) {
 // words, volunteers sentence.
 constexpr int kPageWordCount = 4;
 
-// Whether `text` holds `word`, its ASCII letters in either case; no copy of
-// `text` is made, which may be a page of many megabytes.
+// Whether `text` holds `word`, its ASCII letters in either case.
 bool HoldsIgnoringCase(std::string_view text, std::string_view word) {
-  if (word.empty()) {
-    return false;
-  }
-  // A plain search: the Boyer-Moore-Horspool searcher, no faster in the worst
-  // case, is missing from the C++ library of the WebAssembly build.
-  const auto equal = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), equal) != text.end();
+  return FindIgnoringAsciiCase(text, word) != std::string_view::npos;
 }
 
 // How many of the page words of `table` the page holds.

@@ -1,6 +1,7 @@
 #include "util/strings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvel {
 
@@ -28,6 +29,29 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(),
                     [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+}
+
+std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                                  std::size_t from) {
+  const std::size_t length = needle.size();
+  if (length == 0 || from > text.size() || text.size() - from < length) {
+    return std::string_view::npos;
+  }
+  // How far the window may move when its last byte is a given byte.
+  std::array<std::size_t, 256> shift;
+  shift.fill(length);
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    const char c = needle[i];
+    shift[static_cast<unsigned char>(AsciiLower(c))] = length - 1 - i;
+    shift[static_cast<unsigned char>(AsciiUpper(c))] = length - 1 - i;
+  }
+  for (std::size_t at = from; at + length <= text.size();
+       at += shift[static_cast<unsigned char>(text[at + length - 1])]) {
+    if (StartsWithIgnoringAsciiCase(text.substr(at, length), needle)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
 }
 
 std::vector<std::string> SplitFields(std::string_view text, char separator) {

@@ -23,6 +23,13 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // True when `text` begins with `prefix`, ignoring the case of ASCII letters.
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
+// Where `needle` first occurs in `text` at or after `from`, ignoring the
+// case of ASCII letters; npos when it does not (an empty `needle` occurs
+// nowhere). A Horspool search: a long needle lets it skip most of the text,
+// which may be a page of many megabytes, and nothing is copied.
+std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                                  std::size_t from = 0);
+
 // The parts of `text` between the `separator`s, empty ones included: "a||b"
 // gives "a", "", "b", and "" gives one empty part.
 std::vector<std::string> SplitFields(std::string_view text, char separator);

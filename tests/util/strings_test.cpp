@@ -16,6 +16,29 @@ TEST(AsciiCase, ChangesAsciiLettersOnly) {
   EXPECT_FALSE(StartsWithIgnoringAsciiCase("Content", "content-type:"));
 }
 
+TEST(FindIgnoringAsciiCase, FindsTheFirstOccurrenceInEitherCase) {
+  constexpr auto npos = std::string_view::npos;
+  const struct {
+    std::string_view text;
+    std::string_view needle;
+    std::size_t from;
+    std::size_t found;
+  } cases[] = {
+      {"These VOLUNTEERS made it happen", "volunteers made", 0, 6},
+      {"volunteers", "Volunteers", 0, 0},
+      {"abcabcABD", "abd", 0, 6},  // a near match first, then the skip lands right
+      {"aXaxAX", "ax", 1, 2},      // from a later start
+      {"aXaxAX", "ax", 5, npos},
+      {"short", "much longer needle", 0, npos},
+      {"anything", "", 0, npos},
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9", 0, 3},  // UTF-8 bytes match only as they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindIgnoringAsciiCase(c.text, c.needle, c.from), c.found)
+        << c.text << " / " << c.needle;
+  }
+}
+
 TEST(SplitFields, KeepsEmptyFields) {
   const struct {
     const char* text;
