@@ -213,7 +213,7 @@ TEST(BuiltInTemplate, CountsAnEmptyGroupAsZero) {
   const std::string improved = RenderBuiltIn(with_pb);
   EXPECT_NE(improved.find("text-align: right;\">1</td>"), std::string::npos);
   EXPECT_NE(improved.find("One parkrunner logged a new course PB:"), std::string::npos);
-  EXPECT_NE(improved.find("<li>Jo PARK</li>"), std::string::npos);
+  EXPECT_NE(improved.find(">Jo PARK</li>"), std::string::npos);
 
   Context no_volunteers = SampleContext();
   no_volunteers.erase("volunteers");
@@ -221,6 +221,27 @@ TEST(BuiltInTemplate, CountsAnEmptyGroupAsZero) {
                 .find("<b>Volunteers</b></td><td style=\"padding: 2px 0; text-align: right;\">"
                       "<b>0</b>"),
             std::string::npos);
+}
+
+// A word processor keeps paragraphs together, never a table with what follows it:
+// the last section's items and the report-by line keep with the footer, and the
+// footer's rule is its own border (a rule of its own would be a paragraph that
+// can stand alone at the top of a page).
+TEST(BuiltInTemplate, KeepsTheClosingLinesWithTheLastSection) {
+  Context context = SampleContext();
+  AddSummaryEntry(context, "pb", "Jo PARK", "19:59");
+  SplitColumns(context, "pb");
+  AddPluralCategories(context, "en-GB");
+  const std::string report = RenderBuiltIn(context);
+  const size_t pb = report.find("<li style=\"page-break-after: avoid;\">Jo PARK</li>");
+  const size_t report_by = report.find("page-break-after: avoid;\"><b>Event report:");
+  const size_t footer = report.find("page-break-inside: avoid; border-top:");
+  ASSERT_NE(pb, std::string::npos);
+  ASSERT_NE(report_by, std::string::npos);
+  ASSERT_NE(footer, std::string::npos);
+  EXPECT_LT(pb, report_by);
+  EXPECT_LT(report_by, footer);
+  EXPECT_EQ(report.find("<hr", report_by), std::string::npos);
 }
 
 TEST(BuiltInTemplate, ShowsTheLongDateElseTheDateAsFound) {
