@@ -278,23 +278,23 @@ TEST(BuiltInTemplate, HoldsItsPartsInOrder) {
       "<b>Female:</b></td>",
       ">Cara O&#39;BRIEN &amp; Sons (18:48, Tri &amp; Run, 17th parkrun)</td>",
       ">The volunteers</h2>",
-      "<p>Thanks to these 2 volunteers, who made this event happen:</p>",
+      ">Thanks to these 2 volunteers, who made this event happen:</p>",
       ">First-time parkrunners</h2>",
-      "<p>Welcome to the one person who scanned their parkrun barcode for the first time ever:</p>",
+      ">Welcome to the one person who scanned their parkrun barcode for the first time ever:</p>",
       "<li>Ann SMITH</li>",
       ">Welcome back!</h2>",
-      "<p>Welcome to the one person who returned for their second parkrun:</p>",
+      ">Welcome to the one person who returned for their second parkrun:</p>",
       "<li>Ben JONES</li>",
       ">Milestones</h2>",
-      "<p>The following 2 parkrunners celebrated milestones at Riverside parkrun:</p>",
+      ">The following 2 parkrunners celebrated milestones at Riverside parkrun:</p>",
       "10 parkruns (juniors) <span style=\"color: gray;\">\xE2\x99\xA5</span>",
       "Eve KING<br>",
       "500 parkruns <span style=\"color: blue;\">\xE2\x99\xA5</span>",
       "Finn LOW<br>",
-      "<p>And also:</p>",
+      ">And also:</p>",
       "<li>150 parkruns: Gail MOSS</li>",
       ">From the results sheet</h2>",
-      "<p>Some interesting numbers from <a "
+      ">Some interesting numbers from <a "
       "href=\"https://www.parkrun.org.uk/riverside/results/412/\" target=\"_blank\">the "
       "results</a>:</p>",
       ">Blast off!</th>",
@@ -541,7 +541,7 @@ TEST(BuiltInTemplate, NamesTheReportWriterAndLeavesOutWhatCannotBeFilled) {
   const std::string report = RenderBuiltIn(unofficial);
   EXPECT_EQ(report.find("celebrated milestones"), std::string::npos);
   EXPECT_EQ(report.find("And also"), std::string::npos);
-  EXPECT_NE(report.find("<p>One parkrunner reached a round number of parkruns:</p>"),
+  EXPECT_NE(report.find(">One parkrunner reached a round number of parkruns:</p>"),
             std::string::npos);
 }
 
@@ -604,7 +604,7 @@ TEST(BuiltInTemplate, CountsInWordsInEachLanguage) {
       if (sentence.empty()) {
         EXPECT_EQ(report.find("<li>Runner "), std::string::npos) << row.code << ' ' << counts[i];
       } else {
-        EXPECT_NE(report.find("<p>" + sentence), std::string::npos) << row.code << ' ' << counts[i];
+        EXPECT_NE(report.find(">" + sentence), std::string::npos) << row.code << ' ' << counts[i];
       }
     }
   }
