@@ -10,6 +10,7 @@
 // The program defaults to build/quorvel beside this benchmark's folder, and
 // the pages are written by quorvel_bench_extract --write-pages beside it.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -42,25 +43,26 @@ struct Usage {
 
 // Runs `argv` as a child with standard output and error on /dev/null and
 // PATH=/nonexistent; its usage into `usage`. False when it could not be run
-// or did not end with status 0.
+// or did not end with status 0. The child is spawned, not forked: a fork
+// would take page faults of its own, in this process's pages, before exec.
 bool RunChild(const std::vector<std::string>& argv, Usage& usage) {
   std::vector<char*> args;
   for (const std::string& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
   args.push_back(nullptr);
+  std::string path = "PATH=/nonexistent";
+  char* const environment[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) {
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environment);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     return false;
-  }
-  if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    setenv("PATH", "/nonexistent", 1);
-    execv(args[0], args.data());
-    _exit(127);
   }
   int status = 0;
   rusage used{};
