@@ -39,11 +39,11 @@ bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
 
 namespace {
 
-// True when SavedPageText would give `bytes` back as they are, with no
-// message and no warning: a page in UTF-8 (no web archive) whose lines all
-// end with an LF.
+// True when SavedPageText would give `bytes` back as they are, an LF added
+// at the end when they lack one, with no message and no warning: a page in
+// UTF-8 (no web archive) without a CR.
 bool IsPageTextAlready(std::string_view bytes) {
-  return !bytes.empty() && bytes.back() == '\n' && bytes.find('\r') == std::string_view::npos &&
+  return !bytes.empty() && bytes.find('\r') == std::string_view::npos &&
          WrongFileBytes(bytes).empty() && !IsWebArchive(bytes) && IsDecodedPage(bytes, {}) &&
          WrongPageText(bytes).empty();
 }
@@ -58,6 +58,10 @@ bool ReadSavedPage(const std::filesystem::path& path, SavedPage& page, std::stri
   }
   const std::string_view bytes(page.bytes.data(), page.size);
   if (IsPageTextAlready(bytes)) {
+    // The room read into is larger than the file (see ReadFileMemory).
+    if (bytes.back() != '\n') {
+      page.bytes.data()[page.size++] = '\n';
+    }
     return true;
   }
   std::string copy(bytes);

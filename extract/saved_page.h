@@ -23,7 +23,8 @@ namespace quorvel {
 
 // A page read from its file: its text, and the memory that holds it. A file
 // that is its text already (UTF-8, see IsDecodedPage in util/text_encoding.h,
-// with an LF after every line) is not copied: the text is the file's bytes.
+// with no CR) is not copied: the text is the file's bytes, with the LF that
+// ends the last line added when it has none.
 struct SavedPage {
   PageMemory bytes;  // the file as read, while it is the text
   std::size_t size = 0;

@@ -40,7 +40,8 @@ std::size_t CompactLineEnds(char* text, std::size_t size);
 
 // Reads the whole file at `path` as ReadFileBytes does, into `bytes`, whose
 // first `size` bytes it then fills; the room is not written before the file
-// is read into it. The same failures and messages, with `size` 0.
+// is read into it and, once the file is read, at least one byte larger than
+// `size`. The same failures and messages, with `size` 0.
 [[nodiscard]] bool ReadFileMemory(const std::filesystem::path& path, PageMemory& bytes,
                                   std::size_t& size, std::string& message);
 

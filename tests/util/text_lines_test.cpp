@@ -161,6 +161,9 @@ TEST(ReadFileMemory, ReadsAsReadFileBytesDoes) {
     std::string message;
     EXPECT_EQ(ReadFileMemory(path, memory, size, message), bytes_read) << path;
     EXPECT_EQ(std::string_view(memory.data(), size), bytes) << path;
+    if (bytes_read) {
+      EXPECT_GT(memory.capacity(), size) << path << ": no room to end the last line";
+    }
     EXPECT_EQ(message, bytes_message) << path;
   }
 }
