@@ -1,10 +1,14 @@
 #include "extract/page_language.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "extract/regex_engine.h"
 #include "util/strings.h"
@@ -153,19 +157,114 @@ int WordsFound(const LanguageTable& table, std::string_view page) {
          HoldsIgnoringCase(page, table.words.volunteers_sentence);
 }
 
+// A word searched for in a page, as WordsFound searches for it: the
+// volunteers sentence's ASCII letters in either case, the others as written.
+struct WordSearch {
+  std::string_view word;
+  bool ignoring_case = false;
+  bool found = false;
+};
+
+// Sets `found` on each of `words` that `page` holds, in one pass over the
+// page: only where the page's next two bytes can start a word are the words
+// that start with its byte compared.
+void FindWords(std::string_view page, std::vector<WordSearch>& words) {
+  // The forms a byte takes in a word's start: both cases of an ASCII letter
+  // in a word searched for in either case.
+  const auto forms = [](char c, bool ignoring_case) {
+    return ignoring_case && AsciiLower(c) != AsciiUpper(c)
+               ? std::array<char, 2>{AsciiLower(c), AsciiUpper(c)}
+               : std::array<char, 2>{c, c};
+  };
+  const auto pair_of = [](char first, char second) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 |
+           static_cast<unsigned char>(second);
+  };
+  std::array<std::vector<std::size_t>, 256> starting_with;
+  // The first two bytes of the words of two bytes or more, one bit each.
+  std::array<std::uint64_t, (1 << 16) / 64> starts{};
+  bool has_short_word = false;
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i].word;
+    if (word.empty()) {
+      continue;
+    }
+    ++left;
+    const auto firsts = forms(word[0], words[i].ignoring_case);
+    for (const char first : firsts) {
+      auto& list = starting_with[static_cast<unsigned char>(first)];
+      if (list.empty() || list.back() != i) {
+        list.push_back(i);
+      }
+      if (word.size() == 1) {
+        has_short_word = true;
+        continue;
+      }
+      for (const char second : forms(word[1], words[i].ignoring_case)) {
+        const std::size_t pair = pair_of(first, second);
+        starts[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+      }
+    }
+  }
+  const auto compare_at = [&](std::size_t at) {
+    for (const std::size_t i : starting_with[static_cast<unsigned char>(page[at])]) {
+      WordSearch& search = words[i];
+      if (search.found) {
+        continue;
+      }
+      const std::string_view rest = page.substr(at);
+      if (search.ignoring_case ? StartsWithIgnoringAsciiCase(rest, search.word)
+                               : rest.starts_with(search.word)) {
+        search.found = true;
+        --left;
+      }
+    }
+  };
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(page.data());
+  const std::size_t size = page.size();
+  for (std::size_t at = 0; at + 1 < size && left > 0; ++at) {
+    const std::size_t pair = std::size_t{bytes[at]} << 8 | bytes[at + 1];
+    if (has_short_word || ((starts[pair >> 6] >> (pair & 63)) & 1) != 0) {
+      compare_at(at);
+    }
+  }
+  if (size > 0 && left > 0) {
+    compare_at(size - 1);
+  }
+}
+
 // `claimed`, unless another table has more of its words in `page`: then the
 // table with the most, the first of those with as many. Once a table holds
 // all its words no other can hold more, so a page whose claim is right is
-// read four times, not once for every word of every table.
+// searched for four words only; otherwise the words of every table are
+// looked for together, in one pass over the page.
 const LanguageTable* TableOfWords(std::string_view page, const LanguageTable& claimed) {
   const LanguageTable* best = &claimed;
   int best_found = WordsFound(claimed, page);
-  for (const auto& table : LanguageTables()) {
+  if (best_found == kPageWordCount) {
+    return best;
+  }
+  const std::span<const LanguageTable> tables = LanguageTables();
+  std::vector<WordSearch> words;
+  words.reserve(tables.size() * kPageWordCount);
+  for (const auto& table : tables) {
+    words.push_back({table.words.new_pb_note});
+    words.push_back({table.words.first_timer_note});
+    words.push_back({table.words.age_grade_words});
+    words.push_back({table.words.volunteers_sentence, true});
+  }
+  FindWords(page, words);
+  for (std::size_t t = 0; t < tables.size(); ++t) {
     if (best_found == kPageWordCount) {
       break;
     }
-    if (const int found = WordsFound(table, page); found > best_found) {
-      best = &table;
+    int found = 0;
+    for (int w = 0; w < kPageWordCount; ++w) {
+      found += words[t * kPageWordCount + w].found ? 1 : 0;
+    }
+    if (found > best_found) {
+      best = &tables[t];
       best_found = found;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -404,6 +405,7 @@ struct RegexEngine::Impl {
   pcre2_code* code = nullptr;
   bool jit = false;
   int capture_count = 0;
+  std::size_t min_length = 0;  // no match is shorter
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
   StepBudget budget;
@@ -463,6 +465,9 @@ struct RegexEngine::Impl {
     std::uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     capture_count = static_cast<int>(captures);
+    std::uint32_t min = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &min);
+    min_length = min;
     jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     match_data = pcre2_match_data_create_from_pattern(code, nullptr);
     return true;
@@ -594,6 +599,51 @@ void RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacem
     offset = copied;
   }
   out.append(subject, copied, std::string_view::npos);
+}
+
+// Each search starts where the previous match ended, and the result written
+// so far never runs past that point: the rest of the text is searched as it
+// was. Before the start the result has only shrunk, so the byte in front of
+// it, which the anchors look at, is either unwritten or what it was.
+std::size_t RegexEngine::ReplaceAllInPlace(char* text, std::size_t size,
+                                           std::string_view replacement) {
+  if (size == 0 || impl_->code == nullptr) {
+    return size;
+  }
+  if (replacement.size() > impl_->min_length) {
+    return std::string_view::npos;
+  }
+  const std::string_view subject(text, size);
+  impl_->Begin(subject);
+  std::size_t written = 0;
+  std::size_t copied = 0;
+  std::size_t offset = 0;
+  const auto keep = [&](std::size_t from, std::size_t length) {
+    if (written != from) {
+      std::memmove(text + written, text + from, length);
+    }
+    written += length;
+  };
+  while (offset <= size && impl_->Match(subject, offset)) {
+    const std::size_t start = impl_->match_start;
+    const std::size_t end = impl_->match_end;
+    keep(copied, start - copied);
+    if (!replacement.empty()) {
+      std::memcpy(text + written, replacement.data(), replacement.size());
+      written += replacement.size();
+    }
+    copied = end;
+    if (end == start) {
+      if (end >= size) {
+        break;
+      }
+      keep(end, 1);
+      copied = end + 1;
+    }
+    offset = copied;
+  }
+  keep(copied, size - copied);
+  return written;
 }
 
 }  // namespace quorvel

@@ -85,6 +85,12 @@ class RegexEngine {
   // over a large text can pass two strings back and forth). `out` must not
   // hold `subject`; after a throw it holds a part of the result only.
   void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
+  // ReplaceAll on the `size` bytes at `text`, the result written over them;
+  // returns the result's size. When the pattern might match fewer bytes than
+  // `replacement` holds (the result could outgrow the text), nothing is
+  // replaced and std::string_view::npos is returned. Throws as ReplaceAll,
+  // leaving the text part-replaced.
+  std::size_t ReplaceAllInPlace(char* text, std::size_t size, std::string_view replacement);
 
  private:
   struct Impl;

@@ -37,14 +37,37 @@ bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
   return true;
 }
 
-bool ReadSavedPage(const std::filesystem::path& path, std::string& page, std::string& message,
+namespace {
+
+// True when SavedPageText would give `bytes` back as they are, an LF added
+// at the end when they lack one, with no message and no warning: a page in
+// UTF-8 (no web archive) without a CR.
+bool IsPageTextAlready(std::string_view bytes) {
+  return !bytes.empty() && bytes.find('\r') == std::string_view::npos &&
+         WrongFileBytes(bytes).empty() && !IsWebArchive(bytes) && IsDecodedPage(bytes, {}) &&
+         WrongPageText(bytes).empty();
+}
+
+}  // namespace
+
+bool ReadSavedPage(const std::filesystem::path& path, SavedPage& page, std::string& message,
                    std::ostream& warnings) {
-  page.clear();
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes, message)) {
+  page.decoded.clear();
+  if (!ReadFileMemory(path, page.bytes, page.size, message)) {
     return false;
   }
-  return SavedPageText(std::move(bytes), path.string(), page, message, warnings);
+  const std::string_view bytes(page.bytes.data(), page.size);
+  if (IsPageTextAlready(bytes)) {
+    // The room read into is larger than the file (see ReadFileMemory).
+    if (bytes.back() != '\n') {
+      page.bytes.data()[page.size++] = '\n';
+    }
+    return true;
+  }
+  std::string copy(bytes);
+  page.bytes = PageMemory();
+  page.size = 0;
+  return SavedPageText(std::move(copy), path.string(), page.decoded, message, warnings);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/page_memory.h"
+
 namespace quorvel {
 
 // The text of the saved page `bytes`, named `name` in messages, into `page`:
@@ -19,9 +21,26 @@ namespace quorvel {
 [[nodiscard]] bool SavedPageText(std::string bytes, std::string_view name, std::string& page,
                                  std::string& message, std::ostream& warnings);
 
-// Reads the file at `path` as SavedPageText does, named by its path. The
-// open error is ReadFileBytes's (util/text_lines.h).
-[[nodiscard]] bool ReadSavedPage(const std::filesystem::path& path, std::string& page,
+// A page read from its file: its text, and the memory that holds it. A file
+// that is its text already (UTF-8, see IsDecodedPage in util/text_encoding.h,
+// with no CR) is not copied: the text is the file's bytes, with the LF that
+// ends the last line added when it has none.
+struct SavedPage {
+  PageMemory bytes;  // the file as read, while it is the text
+  std::size_t size = 0;
+  std::string decoded;  // the text, when it is not the file's bytes
+
+  // The page's text: UTF-8 with an LF after every line.
+  std::string_view Text() const {
+    return bytes.data() == nullptr ? std::string_view(decoded)
+                                   : std::string_view(bytes.data(), size);
+  }
+};
+
+// Reads the file at `path` as SavedPageText does, named by its path, into
+// `page`. The open error is ReadFileBytes's (util/text_lines.h). `page` is
+// left empty on failure.
+[[nodiscard]] bool ReadSavedPage(const std::filesystem::path& path, SavedPage& page,
                                  std::string& message, std::ostream& warnings);
 
 }  // namespace quorvel

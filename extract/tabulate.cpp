@@ -1,26 +1,55 @@
 #include "extract/tabulate.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
+#include "util/page_memory.h"
 
 namespace quorvel {
 namespace {
 
+// A text rewritten in place, in room of its own that holds `size` bytes.
+struct Text {
+  PageMemory room;
+  std::size_t size = 0;
+
+  std::string_view View() const { return {room.data(), size}; }
+
+  // Room for `needed` bytes, what is written kept.
+  void Reserve(std::size_t needed) {
+    if (needed > room.capacity()) {
+      PageMemory larger(needed);
+      std::memcpy(larger.data(), room.data(), size);
+      room = std::move(larger);
+    }
+  }
+};
+
 // Replaces every match of `pattern` in the list text `text` by `replacement`
-// and sets the list text from the result. The result is written into
-// `spare`, which then holds the former text: the two strings pass the room
-// of a large text back and forth.
+// and sets the list text from the result (see NormaliseLineEnds). The
+// replacements are made in place, where the result cannot outgrow the text.
 void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_view replacement,
-                   std::string& text, std::string& spare) {
+                   Text& text) {
   engine.SetPattern(pattern);
-  engine.ReplaceAll(text, replacement, spare);
-  text.swap(spare);
-  text = NormaliseLineEnds(std::move(text));
+  std::size_t size = engine.ReplaceAllInPlace(text.room.data(), text.size, replacement);
+  if (size == std::string_view::npos) {
+    std::string out;
+    engine.ReplaceAll(text.View(), replacement, out);
+    text.size = 0;
+    text.Reserve(out.size());
+    std::memcpy(text.room.data(), out.data(), out.size());
+    size = out.size();
+  }
+  text.size = CompactLineEnds(text.room.data(), size);
+  if (text.size > 0 && text.room.data()[text.size - 1] != '\n') {
+    text.Reserve(text.size + 1);
+    text.room.data()[text.size++] = '\n';
+  }
 }
 
 // Where "<table" and "</table" (any letter case) stand in `text`, in order:
@@ -134,95 +163,86 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
 // a space: to the page it is whitespace like a space, but it separates the
 // cells of the rows, and the indentation of a name wrapped onto a line of its
 // own ("Ann" LF TAB TAB "SMITH") must not split the name's cell.
-std::string JoinLines(const std::vector<std::string_view>& lines) {
-  // The text grows piece by piece into room for all the lines: only what is
-  // written takes memory, which matters for indented pages.
-  constexpr std::size_t kPiece = 1 << 16;
+Text JoinLines(const std::vector<std::string_view>& lines) {
+  // Room for all the lines that is not written first: only what is written
+  // takes memory, which matters for indented pages.
   std::size_t size = 0;
   for (const std::string_view run : lines) {
     size += run.size();
   }
-  std::string text;
-  text.reserve(size + 1);
+  Text text{PageMemory(size + 1)};
+  char* const out = text.room.data();
   std::size_t end = 0;  // the end of what is written
   bool line_start = true;
   // Whitespace that began a line is written, and taken back when a "<"
   // follows it: `run_start` is where it was written from.
   bool in_run = false;
   std::size_t run_start = 0;
-  for (std::string_view run : lines) {
-    while (!run.empty()) {
-      const std::string_view piece = run.substr(0, kPiece);
-      run.remove_prefix(piece.size());
-      text.resize(end + piece.size());
-      char* const out = text.data();
-      for (const char c : piece) {
-        const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
-        if (in_run) {
-          if ((kind & kSpace) != 0) {
-            if (c != '\n') {
-              out[end++] = c == '\t' ? ' ' : c;
-            }
-            continue;
-          }
-          in_run = false;
-          if (c == '<') {
-            end = run_start;
-          }
-        } else if (line_start && (kind & kSpace) != 0) {
-          in_run = true;
-          run_start = end;
+  for (const std::string_view run : lines) {
+    for (const char c : run) {
+      const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
+      if (in_run) {
+        if ((kind & kSpace) != 0) {
           if (c != '\n') {
             out[end++] = c == '\t' ? ' ' : c;
           }
           continue;
         }
-        line_start = (kind & kLineEnd) != 0;
+        in_run = false;
+        if (c == '<') {
+          end = run_start;
+        }
+      } else if (line_start && (kind & kSpace) != 0) {
+        in_run = true;
+        run_start = end;
         if (c != '\n') {
           out[end++] = c == '\t' ? ' ' : c;
         }
+        continue;
+      }
+      line_start = (kind & kLineEnd) != 0;
+      if (c != '\n') {
+        out[end++] = c == '\t' ? ' ' : c;
       }
     }
   }
-  text.resize(end);
   if (end > 0) {
-    text += '\n';
+    out[end++] = '\n';
   }
+  text.size = end;
   return text;
 }
 
 }  // namespace
 
 void TabulateResults(std::string_view page_text, std::string_view separator, TextLines& rows_out) {
-  std::string rows = JoinLines(TableLines(page_text));
+  Text rows = JoinLines(TableLines(page_text));
 
   // Start tags are matched up to the ">" that ends them: a quoted value may
   // hold ">" as well (data-name="A > B").
   const std::string tag(kTagInsidePattern);
   RegexEngine engine;
-  std::string spare;
   // One line per row:
   //   "<tr class=\"r\"><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
-  ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows, spare);
-  ReplaceInText(engine, "(?i)<tr" + tag + ">", "", rows, spare);
+  ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows);
+  ReplaceInText(engine, "(?i)<tr" + tag + ">", "", rows);
   // The first opening and the last closing cell tag of a row:
   //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
-  ReplaceInText(engine, "(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", "", rows, spare);
+  ReplaceInText(engine, "(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", "", rows);
   // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
-  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator, rows, spare);
+  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator, rows);
   // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-  ReplaceInText(engine, "(?i)<" + tag + ">", "", rows, spare);
-  spare = std::string();
+  ReplaceInText(engine, "(?i)<" + tag + ">", "", rows);
   // The line breaks after the last row.
-  while (!rows.empty() && rows.back() == '\n') {
-    rows.pop_back();
+  while (rows.size > 0 && rows.room.data()[rows.size - 1] == '\n') {
+    --rows.size;
   }
-  SetLinesFromText(rows_out, rows);
+  SetLinesFromText(rows_out, rows.View());
   // What the tags left is text: an angle bracket in it is written as text.
   const auto has_bracket = [](std::string_view text) {
     return text.find('<') != std::string_view::npos || text.find('>') != std::string_view::npos;
   };
-  if (has_bracket(rows)) {
+  if (has_bracket(rows.View())) {
     for (std::string& row : rows_out) {
       if (has_bracket(row)) {
         row = SafeHtmlText(row);

@@ -51,7 +51,7 @@ void AddLanguageAndDate(Context& context, const EventDetails& details,
 // `warnings`. Each stage reads the text as
 // it is and builds what it needs from it, so no stage sees another's work and
 // the page itself never becomes a list.
-bool RunStages(const std::string& page, Context& context, PageLanguage* found_language,
+bool RunStages(std::string_view page, Context& context, PageLanguage* found_language,
                std::ostream& warnings, std::string& message) {
   EventDetails details;
   const bool found = ExtractEventDetails(page, details, message);
@@ -112,7 +112,7 @@ void NameWrongPage(std::string_view name, std::string_view page, const Context& 
 
 // Runs the stages on the decoded `page`, warnings going to `warnings`; a page
 // that is no results page at all is named for what it is, under `name`.
-bool AssemblePage(std::string_view name, const std::string& page, Context& context,
+bool AssemblePage(std::string_view name, std::string_view page, Context& context,
                   PageLanguage* language, std::ostream& warnings, std::string& message) {
   if (RunStages(page, context, language, warnings, message)) {
     return true;
@@ -125,9 +125,9 @@ bool AssemblePage(std::string_view name, const std::string& page, Context& conte
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
                         std::ostream& warnings, PageLanguage* language) {
-  std::string page;
+  SavedPage page;
   return ReadSavedPage(path, page, message, warnings) &&
-         AssemblePage(path.string(), page, context, language, warnings, message);
+         AssemblePage(path.string(), page.Text(), context, language, warnings, message);
 }
 
 bool AssembleReportDataFromBytes(std::string bytes, std::string_view name, Context& context,

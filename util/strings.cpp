@@ -45,9 +45,13 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle
     shift[static_cast<unsigned char>(AsciiLower(c))] = length - 1 - i;
     shift[static_cast<unsigned char>(AsciiUpper(c))] = length - 1 - i;
   }
+  // The window's last byte is looked at for the shift anyway: only a window
+  // whose last byte fits is compared whole.
+  const char last = AsciiLower(needle[length - 1]);
   for (std::size_t at = from; at + length <= text.size();
        at += shift[static_cast<unsigned char>(text[at + length - 1])]) {
-    if (StartsWithIgnoringAsciiCase(text.substr(at, length), needle)) {
+    if (AsciiLower(text[at + length - 1]) == last &&
+        StartsWithIgnoringAsciiCase(text.substr(at, length), needle)) {
       return at;
     }
   }

@@ -541,23 +541,49 @@ std::string_view DeclaredEncoding(std::string_view bytes) {
   return {};
 }
 
+namespace {
+
+// The encoding DecodePage reads `bytes` in when they begin with no byte-order
+// mark: `charset`'s, else UTF-16 by its NUL bytes, else the declared one;
+// empty for none.
+std::string_view UnmarkedPageEncoding(std::string_view bytes, std::string_view charset) {
+  if (const std::string_view encoding = DeclaredByLabel(charset); !encoding.empty()) {
+    return encoding;
+  }
+  switch (Utf16OrderByNuls(bytes)) {
+    case Utf16Order::kLittleEndian:
+      return kUtf16Le;
+    case Utf16Order::kBigEndian:
+      return kUtf16Be;
+    case Utf16Order::kNone:
+      break;
+  }
+  return DeclaredEncoding(bytes);
+}
+
+bool HasByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+         bytes.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
+bool IsDecodedPage(std::string_view bytes, std::string_view charset) {
+  if (HasByteOrderMark(bytes)) {
+    return false;
+  }
+  if (const std::string_view encoding = UnmarkedPageEncoding(bytes, charset);
+      !encoding.empty() && encoding != kUtf8) {
+    return false;
+  }
+  return Utf8PrefixLength(bytes) == bytes.size() &&
+         std::memchr(bytes.data(), '\0', bytes.size()) == nullptr;
+}
+
 std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings) {
   std::string_view encoding = kUtf8;
   if (!DecodeByteOrderMark(bytes)) {
-    encoding = DeclaredByLabel(charset);
-    if (encoding.empty()) {
-      switch (Utf16OrderByNuls(bytes)) {
-        case Utf16Order::kLittleEndian:
-          encoding = kUtf16Le;
-          break;
-        case Utf16Order::kBigEndian:
-          encoding = kUtf16Be;
-          break;
-        case Utf16Order::kNone:
-          encoding = DeclaredEncoding(bytes);
-          break;
-      }
-    }
+    encoding = UnmarkedPageEncoding(bytes, charset);
   }
   if (encoding == kUtf16Le || encoding == kUtf16Be) {
     bytes = Utf16ToUtf8(bytes, /*big_endian=*/encoding == kUtf16Be);

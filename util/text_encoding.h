@@ -75,4 +75,9 @@ std::string_view DeclaredEncoding(std::string_view bytes);
 // NUL characters are dropped, as DecodeText does.
 std::string DecodePage(std::string bytes, std::string_view charset, std::ostream& warnings);
 
+// True when DecodePage would give `bytes` back as they are and warn of
+// nothing: no byte-order mark, no encoding but UTF-8 named or declared, every
+// byte UTF-8 and none NUL. Such a page needs no copy to be read.
+bool IsDecodedPage(std::string_view bytes, std::string_view charset);
+
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "util/file_descriptor.h"
+#include "util/page_memory.h"
 #include "util/text_encoding.h"
 
 namespace quorvel {
@@ -46,43 +47,48 @@ void SetLinesFromText(TextLines& lines, std::string_view text) {
   }
 }
 
-std::string NormaliseLineEnds(std::string text) {
-  if (text.find('\r') == std::string::npos) {
-    if (!text.empty() && text.back() != '\n') {
-      text += '\n';
-    }
-    return text;
+std::size_t CompactLineEnds(char* text, std::size_t size) {
+  const void* const first = std::memchr(text, '\r', size);
+  if (first == nullptr) {
+    return size;
   }
-  // Compacted in place: a CR LF pair becomes one LF, so the text only shrinks.
-  std::size_t out = 0;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // A CR LF pair becomes one LF, so the text only shrinks.
+  std::size_t out = static_cast<const char*>(first) - text;
+  for (std::size_t i = out; i < size; ++i) {
     if (text[i] == '\r') {
       text[out++] = '\n';
-      if (i + 1 < n && text[i + 1] == '\n') {
+      if (i + 1 < size && text[i + 1] == '\n') {
         ++i;
       }
     } else {
       text[out++] = text[i];
     }
   }
-  text.resize(out);
-  if (text.back() != '\n') {
+  return out;
+}
+
+std::string NormaliseLineEnds(std::string text) {
+  text.resize(CompactLineEnds(text.data(), text.size()));
+  if (!text.empty() && text.back() != '\n') {
     text += '\n';
   }
   return text;
 }
 
-// Only a regular file is read: a named pipe would wait for a writer and a
-// device may never end, so the file is opened without waiting and looked at
-// before anything is read.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
-  bytes.clear();
+namespace {
+
+// Opens `path` for reading when it is a regular file, into `file`, with its
+// size in `size`; otherwise false with the message of ReadFileBytes. Only a
+// regular file is read: a named pipe would wait for a writer and a device may
+// never end, so the file is opened without waiting and looked at before
+// anything is read.
+bool OpenRegularFile(const std::filesystem::path& path, FileDescriptor& file, std::size_t& size,
+                     std::string& message) {
   const auto fail = [&](std::string_view reason) {
     message = "Unable to open file \"" + path.string() + "\": " + std::string(reason);
     return false;
   };
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  file = FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.IsOpen()) {
     return fail(std::strerror(errno));
   }
@@ -96,23 +102,85 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::s
   if (!S_ISREG(info.st_mode)) {
     return fail("not a regular file");
   }
+  size = static_cast<std::size_t>(info.st_size);
+  return true;
+}
+
+// Reads `file` on into `out` from `have` (which must be below its capacity)
+// until its end, growing `out` when the file has grown. A regular file gives
+// fewer bytes than asked for only at its end, so the room is made one byte
+// larger than the file, to see the end. The size read goes to `size`; false
+// with the message of ReadFileBytes on a read error.
+bool ReadToEnd(const std::filesystem::path& path, const FileDescriptor& file, PageMemory& out,
+               std::size_t& size, std::string& message) {
+  std::size_t have = 0;
+  while (true) {
+    if (have == out.capacity()) {
+      PageMemory larger(out.capacity() + (std::size_t{1} << 16));
+      std::memcpy(larger.data(), out.data(), have);
+      out = std::move(larger);
+    }
+    const ssize_t got = read(file.Get(), out.data() + have, out.capacity() - have);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      message = "Unable to open file \"" + path.string() + "\": " + std::strerror(errno);
+      return false;
+    }
+    have += static_cast<std::size_t>(got);
+    if (got == 0 || have < out.capacity()) {
+      size = have;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
+  bytes.clear();
+  std::size_t size = 0;
+  FileDescriptor file;
+  if (!OpenRegularFile(path, file, size, message)) {
+    return false;
+  }
   // Read straight into room for the whole file (with one byte more, to see
   // the end), then on in steps for what a growing file adds. A regular file
   // gives fewer bytes than asked for only at its end.
-  std::size_t step = static_cast<std::size_t>(info.st_size) + 1;
+  std::size_t step = size + 1;
   while (true) {
     const std::size_t have = bytes.size();
     bytes.resize(have + step);
     const ssize_t got = read(file.Get(), bytes.data() + have, step);
     bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0 && errno != EINTR) {
-      return fail(std::strerror(errno));
+      message = "Unable to open file \"" + path.string() + "\": " + std::strerror(errno);
+      return false;
     }
     if (got >= 0 && static_cast<std::size_t>(got) < step) {
       return true;
     }
     step = std::size_t{1} << 16;
   }
+}
+
+bool ReadFileMemory(const std::filesystem::path& path, PageMemory& bytes, std::size_t& size,
+                    std::string& message) {
+  size = 0;
+  bytes = PageMemory();
+  std::size_t file_size = 0;
+  FileDescriptor file;
+  if (!OpenRegularFile(path, file, file_size, message)) {
+    return false;
+  }
+  bytes = PageMemory(file_size + 1);
+  if (!ReadToEnd(path, file, bytes, size, message)) {
+    bytes = PageMemory();
+    size = 0;
+    return false;
+  }
+  return true;
 }
 
 bool ReadTextFile(const std::filesystem::path& path, TextLines& lines, std::string& message) {

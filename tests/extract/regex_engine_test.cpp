@@ -245,6 +245,7 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
       {"a search resumes where the match ended", "aa", "aaa", "b", "ba"},
       {"$ without m only at the very end", "\n+$", "a\n\nb\n\n", "", "a\n\nb"},
       {"anchors see the text before the resume point", "(?m)^a", "aa\na", "b", "ba\nb"},
+      {"anchors see the text as it was, not as replaced", "(?m)^x", "\nxx\nx", "", "\nx\n"},
       {"row ends become line breaks", "(?i)</tr[^>]*>", "<TR>a</TR ><tr>b</tr>", "\n",
        "<TR>a\n<tr>b\n"},
       {"empty subject", "x*", "", "-", ""},
@@ -265,6 +266,40 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
       engine.ReplaceAll(c.subject, c.replacement, out);
       EXPECT_EQ(out, c.result) << c.name << ", into " << before << " bytes";
     }
+    // In place, where it is taken, to the same result.
+    std::string text = c.subject;
+    const std::size_t size = engine.ReplaceAllInPlace(text.data(), text.size(), c.replacement);
+    if (size != std::string::npos) {
+      EXPECT_EQ(text.substr(0, size), c.result) << c.name << ", in place";
+    } else {
+      EXPECT_EQ(text, c.subject) << c.name << ", refused in place";
+    }
+  }
+}
+
+// In place, a replacement longer than the shortest match the pattern can
+// make would write over text not yet searched: it is refused up front.
+TEST(RegexEngine, ReplaceAllInPlaceOnlyWhereTheTextCannotGrow) {
+  const struct {
+    std::string pattern;
+    std::string replacement;
+    bool taken;
+  } cases[] = {
+      {">", ">\n", false},
+      {"x*", "-", false},
+      {"x*", "", true},
+      {"(?i)</tr[^>]*>", "\n", true},
+      {"(?i)</t[dh][^>]*><t[dh][^>]*>", "\t", true},
+      {"(?i)</t[dh][^>]*><t[dh][^>]*>", "0123456789", false},
+  };
+  RegexEngine engine;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.pattern;
+    std::string text = "</td><td>";
+    EXPECT_EQ(
+        engine.ReplaceAllInPlace(text.data(), text.size(), c.replacement) != std::string::npos,
+        c.taken)
+        << c.pattern << " by " << c.replacement;
   }
 }
 

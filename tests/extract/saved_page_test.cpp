@@ -97,7 +97,7 @@ TEST(SavedPageText, ReadsPagesInEveryForm) {
 TEST(ReadSavedPage, NamesTheFileByItsPath) {
   testing::ScopedTempDir dir;
   const auto empty = dir.Write("empty.html", "");
-  std::string page;
+  SavedPage page;
   std::string message;
   std::ostringstream warnings;
   EXPECT_FALSE(ReadSavedPage(empty, page, message, warnings));
@@ -109,10 +109,45 @@ TEST(ReadSavedPage, NamesTheFileByItsPath) {
 
   ASSERT_TRUE(ReadSavedPage(dir.Write("page.html", "<meta charset=\"x-unknown\"><p>Zo\xEB</p>"),
                             page, message, warnings));
-  EXPECT_EQ(page, "<meta charset=\"x-unknown\"><p>Zo\xC3\xAB</p>\n");
+  EXPECT_EQ(page.Text(), "<meta charset=\"x-unknown\"><p>Zo\xC3\xAB</p>\n");
   EXPECT_EQ(warnings.str(),
             "Warning: the page declares no character set and is not UTF-8; it is read as "
             "windows-1252.\n");
+}
+
+// A file that is its text already is read without a copy: every other form
+// must still go through the decoding, and come out as SavedPageText's.
+TEST(ReadSavedPage, ReadsAsSavedPageTextDoes) {
+  const std::string table = "<table><tr><td>1</td></tr></table>";
+  const std::string cases[] = {
+      "<html>\n" + table + "\n</html>\n",
+      "<html>\n" + table + "\n</html>",
+      "<html>\r\n" + table + "\r\n</html>\r\n",
+      "\xEF\xBB\xBF<html>\n" + table + "\n",
+      "<html>\n<p>Zo\xEB</p>" + table + "\n",
+      "<meta charset=\"utf-8\"><p>Zo\xEB</p>" + table + "\n",
+      "<meta charset=\"iso-8859-1\"><p>Zo\xEB</p>" + table + "\n",
+      "<html>\n<p>A\0B</p>" + table + "\n",
+      testing::Recode("<html>\n" + table + "\n", "UTF-16LE"),
+      testing::WebArchive("<html>\n" + table + "\n", "quoted-printable"),
+      "https://www.parkrun.org.uk/\n",
+      " \n\n",
+  };
+  testing::ScopedTempDir dir;
+  for (const std::string& bytes : cases) {
+    const auto path = dir.Write("page.html", bytes);
+    std::string text;
+    std::string text_message;
+    std::ostringstream text_warnings;
+    const bool text_read = SavedPageText(bytes, path.string(), text, text_message, text_warnings);
+    SavedPage page;
+    std::string message;
+    std::ostringstream warnings;
+    EXPECT_EQ(ReadSavedPage(path, page, message, warnings), text_read) << bytes;
+    EXPECT_EQ(page.Text(), text) << bytes;
+    EXPECT_EQ(message, text_message) << bytes;
+    EXPECT_EQ(warnings.str(), text_warnings.str()) << bytes;
+  }
 }
 
 }  // namespace

@@ -136,5 +136,37 @@ TEST(ReadFileBytes, ClosesTheFileItReadsOrRefuses) {
   }
 }
 
+// The page's own read: the same bytes and the same refusals as ReadFileBytes,
+// for files below and above the size that maps room of its own.
+TEST(ReadFileMemory, ReadsAsReadFileBytesDoes) {
+  testing::ScopedTempDir dir;
+  std::string large(std::size_t{5} << 20, 'x');
+  for (std::size_t i = 0; i < large.size(); i += 4093) {
+    large[i] = static_cast<char>('a' + i % 26);
+  }
+  const auto pipe = dir.path() / "pipe.html";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string paths[] = {dir.Write("empty.html", "").string(),
+                               dir.Write("small.html", "<p>a</p>\n").string(),
+                               dir.Write("large.html", large).string(),
+                               pipe.string(),
+                               dir.path().string(),
+                               (dir.path() / "missing.html").string()};
+  for (const std::string& path : paths) {
+    std::string bytes;
+    std::string bytes_message;
+    const bool bytes_read = ReadFileBytes(path, bytes, bytes_message);
+    PageMemory memory;
+    std::size_t size = 1;
+    std::string message;
+    EXPECT_EQ(ReadFileMemory(path, memory, size, message), bytes_read) << path;
+    EXPECT_EQ(std::string_view(memory.data(), size), bytes) << path;
+    if (bytes_read) {
+      EXPECT_GT(memory.capacity(), size) << path << ": no room to end the last line";
+    }
+    EXPECT_EQ(message, bytes_message) << path;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
