@@ -7,17 +7,19 @@
 # make sanitize: the tests without the soffice label, built with
 #                AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # make fuzz:     build the libFuzzer target with clang, run it FUZZ_SECONDS.
+# make units:    compile every unit of the core library on its own (build-units/).
 # make format-check, make ci-setup: what .ci/run adds.
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
+UNITS_DIR ?= build-units
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_ARGS ?=
 
 .PHONY: all setup ci-setup configure build program run test bench install package \
-	sanitize fuzz format-check clean
+	sanitize fuzz units format-check clean
 
 all: build
 
@@ -27,8 +29,14 @@ setup:
 ci-setup:
 	@sh scripts/setup.sh ci
 
+# A new build folder is made for Ninja when it is installed (set-up installs
+# it), else for make; CMAKE_GENERATOR in the environment names another. A
+# folder already configured keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt)$(CMAKE_GENERATOR),,$(if \
+	$(shell command -v ninja 2>/dev/null),-G Ninja))
+
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BUILD_DIR) $(call generator,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DQUORVEL_WEB_PAGE=$(abspath $(WEB_DIR))/quorvel.html $(CMAKE_ARGS) >/dev/null
 
 # The program and the dialog module only: no test is built.
@@ -64,8 +72,9 @@ package: configure web
 	@ls $(BUILD_DIR)/quorvel_*.deb
 
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
-		-DQUORVEL_BENCHMARKS=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) $(call generator,$(SANITIZE_DIR)) -DCMAKE_BUILD_TYPE=Debug \
+		-DQUORVEL_SANITIZE=ON -DQUORVEL_BENCHMARKS=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
+		-DQUORVEL_UNITY=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -LE soffice
@@ -73,11 +82,20 @@ sanitize: setup
 fuzz: ci-setup
 	@sh fuzz/run-fuzzer.sh $(FUZZ_SECONDS)
 
+# The build compiles the core library in batches of units, with a
+# precompiled header; here each unit is compiled alone, without either, so
+# that an include a unit lacks cannot hide behind its neighbours'.
+units: setup
+	@cmake -S . -B $(UNITS_DIR) $(call generator,$(UNITS_DIR)) -DCMAKE_BUILD_TYPE=Debug \
+		-DQUORVEL_UNITY=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUORVEL_DIALOG=OFF \
+		-DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_MAN_PAGE=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(UNITS_DIR) -j $(JOBS) --target quorvel_core
+
 format-check:
 	@sh scripts/check-format.sh
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WEB_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(UNITS_DIR) build-fuzz $(WEB_DIR)
 
 # make web-core:      the report core as WebAssembly, $(WEB_DIR)/quorvel_core.js
 #                     (scripts/build-web-core.sh; PCRE2 is fetched and built once).

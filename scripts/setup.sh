@@ -12,7 +12,7 @@
 #                             chromium
 set -eu
 
-packages="g++ make cmake pkg-config ccache man-db
+packages="g++ make cmake ninja-build pkg-config ccache man-db
 libpcre2-dev nlohmann-json3-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
