@@ -238,6 +238,8 @@ describe("quorvel.html in Chromium", { skip: kPageMissing }, () => {
           .join("");
         assert.match(files.get("word/document.xml"), new RegExp(`<w:color w:val="${hex}"/>`, "i"));
         assert.match(files.get("word/document.xml"), /<w:tbl>/);
+        // The draft keeps lines together and asks for no page break.
+        assert.doesNotMatch(files.get("word/document.xml"), /<w:br w:type="page"\/>/);
         // Header cells stay bold (one of plain text, which makes one run).
         const header = await frame
           .locator("th")

@@ -62,6 +62,12 @@ async function DraftToDocx(draft_document, title, language) {
     heading.style.color = HexColour(view.getComputedStyle(shown[i]).color);
   });
   body.querySelectorAll("style, script, link, meta, title").forEach((node) => node.remove());
+  // The library reads every page-break-after as a page break, "avoid" too.
+  // Keeping a paragraph with the next is the word processor's own matter.
+  body.querySelectorAll("[style*=page-break-after]").forEach((node) => {
+    const style = node.getAttribute("style").replace(/page-break-after:\s*avoid\s*;?\s*/gi, "");
+    node.setAttribute("style", style);
+  });
   // Header cells are bold in a browser, but not to the library.
   body.querySelectorAll("th").forEach((cell) => {
     const bold = draft_document.createElement("b");
