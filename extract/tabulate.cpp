@@ -21,13 +21,7 @@ struct Text {
   std::string_view View() const { return {room.data(), size}; }
 
   // Room for `needed` bytes, what is written kept.
-  void Reserve(std::size_t needed) {
-    if (needed > room.capacity()) {
-      PageMemory larger(needed);
-      std::memcpy(larger.data(), room.data(), size);
-      room = std::move(larger);
-    }
-  }
+  void Reserve(std::size_t needed) { room.Grow(needed, size); }
 };
 
 // Replaces every match of `pattern` in the list text `text` by `replacement`

@@ -27,6 +27,11 @@ class PageMemory {
   const char* data() const { return data_; }
   std::size_t capacity() const { return capacity_; }
 
+  // Room for at least `capacity` bytes, the first `keep` of the block kept
+  // (`keep` no more than the capacity before); nothing changes when there is
+  // room enough already. Throws std::bad_alloc as the constructor does.
+  void Grow(std::size_t capacity, std::size_t keep);
+
  private:
   void Release();
 

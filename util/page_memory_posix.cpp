@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <new>
-#include <utility>
 
 #include "util/page_memory.h"
 
@@ -48,23 +47,6 @@ PageMemory::PageMemory(std::size_t capacity) : capacity_(capacity) {
     // Only advice: without huge pages the block is the same, in small pages.
     madvise(data_, whole, MADV_HUGEPAGE);
   }
-}
-
-PageMemory::~PageMemory() { Release(); }
-
-PageMemory::PageMemory(PageMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
-
-PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    capacity_ = std::exchange(other.capacity_, 0);
-    mapped_ = std::exchange(other.mapped_, 0);
-  }
-  return *this;
 }
 
 void PageMemory::Release() {

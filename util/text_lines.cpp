@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -116,9 +115,7 @@ bool ReadToEnd(const std::filesystem::path& path, const FileDescriptor& file, Pa
   std::size_t have = 0;
   while (true) {
     if (have == out.capacity()) {
-      PageMemory larger(out.capacity() + (std::size_t{1} << 16));
-      std::memcpy(larger.data(), out.data(), have);
-      out = std::move(larger);
+      out.Grow(out.capacity() + (std::size_t{1} << 16), have);
     }
     const ssize_t got = read(file.Get(), out.data() + have, out.capacity() - have);
     if (got < 0) {
@@ -139,30 +136,14 @@ bool ReadToEnd(const std::filesystem::path& path, const FileDescriptor& file, Pa
 }  // namespace
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& message) {
-  bytes.clear();
+  PageMemory memory;
   std::size_t size = 0;
-  FileDescriptor file;
-  if (!OpenRegularFile(path, file, size, message)) {
+  if (!ReadFileMemory(path, memory, size, message)) {
+    bytes.clear();
     return false;
   }
-  // Read straight into room for the whole file (with one byte more, to see
-  // the end), then on in steps for what a growing file adds. A regular file
-  // gives fewer bytes than asked for only at its end.
-  std::size_t step = size + 1;
-  while (true) {
-    const std::size_t have = bytes.size();
-    bytes.resize(have + step);
-    const ssize_t got = read(file.Get(), bytes.data() + have, step);
-    bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0 && errno != EINTR) {
-      message = "Unable to open file \"" + path.string() + "\": " + std::strerror(errno);
-      return false;
-    }
-    if (got >= 0 && static_cast<std::size_t>(got) < step) {
-      return true;
-    }
-    step = std::size_t{1} << 16;
-  }
+  bytes.assign(memory.data(), size);
+  return true;
 }
 
 bool ReadFileMemory(const std::filesystem::path& path, PageMemory& bytes, std::size_t& size,
