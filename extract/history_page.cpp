@@ -53,9 +53,19 @@ std::optional<std::string_view> AttributeValue(std::string_view tag, std::string
   return std::nullopt;
 }
 
-// The addresses the page gives for itself: its saved-from comment, and the
-// href of each link tag whose rel is "canonical" or "shortlink".
+// The part of `page` before its body: the whole page when it has no "<body"
+// (any letter case). The saved-from comment heads the page, and a link tag
+// belongs to the head, so the results that fill the body are not searched.
+std::string_view HeadOf(std::string_view page) {
+  const std::size_t body = FindIgnoringAsciiCase(page, "<body");
+  return body == std::string_view::npos ? page : page.substr(0, body);
+}
+
+// The addresses the page gives for itself in its head: its saved-from
+// comment, and the href of each link tag whose rel is "canonical" or
+// "shortlink".
 std::vector<std::string_view> OwnAddresses(std::string_view page) {
+  page = HeadOf(page);
   std::vector<std::string_view> addresses;
   if (const auto at = FindIgnoringAsciiCase(page, kSavedFrom); at != std::string_view::npos) {
     std::string_view rest = page.substr(at + kSavedFrom.size());

@@ -15,7 +15,8 @@ namespace quorvel {
 std::optional<std::string> HistoryEventNumber(std::string_view address);
 
 // The warning for a page that says it is not its event's latest results:
-// its saved-from comment, a canonical link or its short link names a page of
+// its saved-from comment, a canonical link or its short link, in the part of
+// the page before "<body" (the whole page when it has none), names a page of
 // the results history (see HistoryEventNumber).
 //   <!-- saved from url=(0048)https://www.parkrun.org.uk/riverside/results/1/ -->
 //   <link rel="canonical" href="https://www.parkrun.org.uk/riverside/results/1/">

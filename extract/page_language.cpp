@@ -166,24 +166,30 @@ struct WordSearch {
 };
 
 // Sets `found` on each of `words` that `page` holds, in one pass over the
-// page: only where the page's next two bytes can start a word are the words
-// that start with its byte compared.
+// page (Wu and Manber's multi-word search). Every word is at least `shortest`
+// bytes long, so a word that starts at a position fills the window of
+// `shortest` bytes from there. The window's last two bytes tell how far it
+// may move: no further than to where those two bytes could stand in the
+// first `shortest` bytes of some word. Only where they end such a word start
+// are the words that start with the window's first byte compared.
 void FindWords(std::string_view page, std::vector<WordSearch>& words) {
-  // The forms a byte takes in a word's start: both cases of an ASCII letter
-  // in a word searched for in either case.
+  // The forms a byte takes in a word: both cases of an ASCII letter in a
+  // word searched for in either case.
   const auto forms = [](char c, bool ignoring_case) {
     return ignoring_case && AsciiLower(c) != AsciiUpper(c)
                ? std::array<char, 2>{AsciiLower(c), AsciiUpper(c)}
                : std::array<char, 2>{c, c};
   };
+  // Two bytes as an index of the shift table; pairs that share an index
+  // share the shorter shift, which only costs a comparison.
+  constexpr std::size_t kPairBits = 12;
   const auto pair_of = [](char first, char second) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(first)) << 8 |
-           static_cast<unsigned char>(second);
+    return (static_cast<std::size_t>(static_cast<unsigned char>(first)) << 4 ^
+            static_cast<unsigned char>(second)) &
+           ((std::size_t{1} << kPairBits) - 1);
   };
   std::array<std::vector<std::size_t>, 256> starting_with;
-  // The first two bytes of the words of two bytes or more, one bit each.
-  std::array<std::uint64_t, (1 << 16) / 64> starts{};
-  bool has_short_word = false;
+  std::size_t shortest = std::string_view::npos;
   std::size_t left = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i].word;
@@ -191,19 +197,32 @@ void FindWords(std::string_view page, std::vector<WordSearch>& words) {
       continue;
     }
     ++left;
-    const auto firsts = forms(word[0], words[i].ignoring_case);
-    for (const char first : firsts) {
+    shortest = std::min(shortest, word.size());
+    for (const char first : forms(word[0], words[i].ignoring_case)) {
       auto& list = starting_with[static_cast<unsigned char>(first)];
       if (list.empty() || list.back() != i) {
         list.push_back(i);
       }
-      if (word.size() == 1) {
-        has_short_word = true;
-        continue;
-      }
-      for (const char second : forms(word[1], words[i].ignoring_case)) {
-        const std::size_t pair = pair_of(first, second);
-        starts[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    }
+  }
+  if (left == 0 || page.size() < shortest) {
+    return;
+  }
+  // With a word of one byte every position is compared.
+  const std::size_t longest_shift = shortest - 1;
+  std::array<std::uint8_t, std::size_t{1} << kPairBits> shift;
+  shift.fill(static_cast<std::uint8_t>(std::min<std::size_t>(longest_shift, 255)));
+  for (const WordSearch& search : words) {
+    const std::string_view word = search.word;
+    if (word.empty()) {
+      continue;
+    }
+    for (std::size_t end = 1; end < shortest; ++end) {
+      for (const char first : forms(word[end - 1], search.ignoring_case)) {
+        for (const char second : forms(word[end], search.ignoring_case)) {
+          std::uint8_t& entry = shift[pair_of(first, second)];
+          entry = static_cast<std::uint8_t>(std::min<std::size_t>(entry, shortest - 1 - end));
+        }
       }
     }
   }
@@ -221,16 +240,16 @@ void FindWords(std::string_view page, std::vector<WordSearch>& words) {
       }
     }
   };
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(page.data());
+  const char* const bytes = page.data();
   const std::size_t size = page.size();
-  for (std::size_t at = 0; at + 1 < size && left > 0; ++at) {
-    const std::size_t pair = std::size_t{bytes[at]} << 8 | bytes[at + 1];
-    if (has_short_word || ((starts[pair >> 6] >> (pair & 63)) & 1) != 0) {
-      compare_at(at);
+  for (std::size_t end = shortest - 1; end < size && left > 0;) {
+    const std::size_t step = longest_shift == 0 ? 0 : shift[pair_of(bytes[end - 1], bytes[end])];
+    if (step > 0) {
+      end += step;
+      continue;
     }
-  }
-  if (size > 0 && left > 0) {
-    compare_at(size - 1);
+    compare_at(end + 1 - shortest);
+    ++end;
   }
 }
 

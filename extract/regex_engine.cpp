@@ -405,7 +405,6 @@ struct RegexEngine::Impl {
   pcre2_code* code = nullptr;
   bool jit = false;
   int capture_count = 0;
-  std::size_t min_length = 0;  // no match is shorter
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
   StepBudget budget;
@@ -413,6 +412,20 @@ struct RegexEngine::Impl {
   std::vector<std::string> groups;
   std::size_t match_start = 0;
   std::size_t match_end = 0;
+  bool partial_jit = false;     // the JIT holds code for partial matching
+  std::size_t look_behind = 1;  // the bytes a search may look at before its start
+
+  // A replacement over pieces: the bytes taken and not yet let go. Those
+  // before `written` are in the result already and kept only for a search
+  // to look back at; the rest wait for the next search, from `search`.
+  struct Pieces {
+    std::string text;
+    std::size_t written = 0;
+    std::size_t search = 0;
+    bool at_start = true;      // text[0] is the start of the whole text
+    std::size_t wait_for = 0;  // no search until `text` holds this many bytes
+    std::string replacement;
+  } pieces;
 
   Impl() {
     match_context = pcre2_match_context_create(nullptr);
@@ -465,18 +478,24 @@ struct RegexEngine::Impl {
     std::uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     capture_count = static_cast<int>(captures);
-    std::uint32_t min = 0;
-    pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &min);
-    min_length = min;
+    std::uint32_t behind = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &behind);
+    // A look back inside a look ahead starts from further on: one byte more
+    // covers the anchors' "after a CR" test.
+    look_behind = std::size_t{behind} + 1;
     jit = JitAvailable() && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    partial_jit = false;
     match_data = pcre2_match_data_create_from_pattern(code, nullptr);
+    pieces = Pieces{};
     return true;
   }
 
   // Sets the limits of the searches on `text`: the steps, and the library's
   // match limit for each search.
-  void Begin(std::string_view text) {
-    const std::uint64_t limit = std::min(kStepFloor + kStepsPerByte * text.size(), kStepCeiling);
+  void Begin(std::string_view text) { Begin(text.size()); }
+
+  void Begin(std::size_t size) {
+    const std::uint64_t limit = std::min(kStepFloor + kStepsPerByte * size, kStepCeiling);
     budget = StepBudget{limit};
     pcre2_set_match_limit(match_context, static_cast<std::uint32_t>(limit));
   }
@@ -485,21 +504,97 @@ struct RegexEngine::Impl {
   // `match_start` to `match_end`. A search that goes over a limit throws
   // PatternTooComplex. Begin(text) comes first.
   bool Match(std::string_view text, std::size_t offset) {
+    return Search(text, offset, 0) == Found::kMatch;
+  }
+
+  enum class Found { kNone, kMatch, kPartial };
+
+  // Match with the library's `options`; with PCRE2_PARTIAL_HARD, a match
+  // that more text might continue or change is kPartial, and starts at
+  // `match_start`.
+  Found Search(std::string_view text, std::size_t offset, std::uint32_t options) {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(text.data());
+    const bool use_jit = (options & PCRE2_PARTIAL_HARD) != 0 ? partial_jit : jit;
     const int rc =
-        jit ? pcre2_jit_match(code, bytes, text.size(), offset, 0, match_data, match_context)
-            : pcre2_match(code, bytes, text.size(), offset, 0, match_data, match_context);
+        use_jit
+            ? pcre2_jit_match(code, bytes, text.size(), offset, options, match_data, match_context)
+            : pcre2_match(code, bytes, text.size(), offset, options | (jit ? PCRE2_NO_JIT : 0),
+                          match_data, match_context);
     if (rc == PCRE2_ERROR_NOMATCH) {
-      return false;
+      return Found::kNone;
+    }
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
+    if (rc == PCRE2_ERROR_PARTIAL) {
+      match_start = ovector[0];
+      return Found::kPartial;
     }
     if (rc < 0) {
       throw PatternTooComplex("The page is too complex to read: a search for \"" + pattern +
                               "\" went over its limit.");
     }
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
     match_start = ovector[0];
     match_end = std::max(ovector[1], ovector[0]);
-    return true;
+    return Found::kMatch;
+  }
+
+  // Replaces the matches in the waiting text, appending to `out` what is
+  // settled. Before the last piece a match the next piece might change
+  // stops the searches: the text from its start waits, and is searched again
+  // once the waiting text has doubled, so no text is searched again more
+  // than a few times over.
+  void ReplacePieces(std::string& out, bool last) {
+    Pieces& p = pieces;
+    std::string_view text = p.text;
+    while (p.search <= text.size()) {
+      const std::uint32_t options =
+          (p.at_start ? 0 : PCRE2_NOTBOL) | (last ? 0 : PCRE2_PARTIAL_HARD);
+      const Found found = Search(text, p.search, options);
+      if (found == Found::kNone) {
+        break;
+      }
+      if (found == Found::kPartial) {
+        out.append(text, p.written, match_start - p.written);
+        p.written = match_start;
+        p.search = match_start;
+        LetGo();
+        p.wait_for = p.text.size() + std::max<std::size_t>(p.text.size() - p.written, 4096);
+        return;
+      }
+      const std::size_t start = match_start;
+      const std::size_t end = match_end;
+      out.append(text, p.written, start - p.written);
+      out += p.replacement;
+      p.written = end;
+      if (end == start) {
+        // An empty match: keep the byte after it and search on from there.
+        if (end >= text.size()) {
+          break;
+        }
+        out += text[end];
+        p.written = end + 1;
+      }
+      p.search = p.written;
+    }
+    out.append(text, p.written, std::string_view::npos);
+    p.written = p.text.size();
+    p.search = p.written;
+    p.wait_for = 0;
+    LetGo();
+  }
+
+  // Drops the written text but the bytes a search may look back at.
+  void LetGo() {
+    Pieces& p = pieces;
+    const std::size_t keep_from = p.written - std::min(p.written, look_behind);
+    if (keep_from == 0) {
+      return;
+    }
+    p.text.erase(0, keep_from);
+    p.written -= keep_from;
+    p.search -= keep_from;
+    p.at_start = false;
+    // Positions now count from elsewhere: the next callout starts an attempt.
+    budget.attempt = std::string_view::npos;
   }
 };
 
@@ -601,49 +696,37 @@ void RegexEngine::ReplaceAll(std::string_view subject, std::string_view replacem
   out.append(subject, copied, std::string_view::npos);
 }
 
-// Each search starts where the previous match ended, and the result written
-// so far never runs past that point: the rest of the text is searched as it
-// was. Before the start the result has only shrunk, so the byte in front of
-// it, which the anchors look at, is either unwritten or what it was.
-std::size_t RegexEngine::ReplaceAllInPlace(char* text, std::size_t size,
-                                           std::string_view replacement) {
-  if (size == 0 || impl_->code == nullptr) {
-    return size;
+void RegexEngine::BeginPieces(std::size_t size, std::string_view replacement) {
+  Impl& impl = *impl_;
+  impl.pieces = Impl::Pieces{};
+  impl.pieces.replacement = replacement;
+  if (impl.code == nullptr) {
+    return;
   }
-  if (replacement.size() > impl_->min_length) {
-    return std::string_view::npos;
+  if (impl.jit && !impl.partial_jit) {
+    impl.partial_jit = pcre2_jit_compile(impl.code, PCRE2_JIT_PARTIAL_HARD) == 0;
   }
-  const std::string_view subject(text, size);
-  impl_->Begin(subject);
-  std::size_t written = 0;
-  std::size_t copied = 0;
-  std::size_t offset = 0;
-  const auto keep = [&](std::size_t from, std::size_t length) {
-    if (written != from) {
-      std::memmove(text + written, text + from, length);
-    }
-    written += length;
-  };
-  while (offset <= size && impl_->Match(subject, offset)) {
-    const std::size_t start = impl_->match_start;
-    const std::size_t end = impl_->match_end;
-    keep(copied, start - copied);
-    if (!replacement.empty()) {
-      std::memcpy(text + written, replacement.data(), replacement.size());
-      written += replacement.size();
-    }
-    copied = end;
-    if (end == start) {
-      if (end >= size) {
-        break;
-      }
-      keep(end, 1);
-      copied = end + 1;
-    }
-    offset = copied;
+  impl.Begin(size);
+}
+
+void RegexEngine::AddPiece(std::string_view piece, std::string& out) {
+  Impl::Pieces& pieces = impl_->pieces;
+  if (impl_->code == nullptr) {
+    out.append(piece);
+    return;
   }
-  keep(copied, size - copied);
-  return written;
+  pieces.text.append(piece);
+  if (pieces.text.size() >= pieces.wait_for) {
+    impl_->ReplacePieces(out, /*last=*/false);
+  }
+}
+
+void RegexEngine::EndPieces(std::string& out) {
+  Impl::Pieces& pieces = impl_->pieces;
+  if (impl_->code != nullptr && !(pieces.at_start && pieces.text.empty())) {
+    impl_->ReplacePieces(out, /*last=*/true);
+  }
+  impl_->pieces = Impl::Pieces{};
 }
 
 }  // namespace quorvel

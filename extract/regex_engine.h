@@ -85,12 +85,18 @@ class RegexEngine {
   // over a large text can pass two strings back and forth). `out` must not
   // hold `subject`; after a throw it holds a part of the result only.
   void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
-  // ReplaceAll on the `size` bytes at `text`, the result written over them;
-  // returns the result's size. When the pattern might match fewer bytes than
-  // `replacement` holds (the result could outgrow the text), nothing is
-  // replaced and std::string_view::npos is returned. Throws as ReplaceAll,
-  // leaving the text part-replaced.
-  std::size_t ReplaceAllInPlace(char* text, std::size_t size, std::string_view replacement);
+
+  // ReplaceAll over a text that comes in pieces, for a text too large to
+  // hold twice: BeginPieces, AddPiece for each piece in order, EndPieces. The
+  // result is ReplaceAll's of the whole text. What no later piece can change
+  // is appended to `out` as soon as it is known; a match that the next piece
+  // might continue or change waits for it (the library's partial matching).
+  // `size` is the whole text's size, or more: the searches share the limit of
+  // a text that long, and a search run again over a match that waited counts
+  // again. Throws as ReplaceAll. SetPattern ends the replacement.
+  void BeginPieces(std::size_t size, std::string_view replacement);
+  void AddPiece(std::string_view piece, std::string& out);
+  void EndPieces(std::string& out);
 
  private:
   struct Impl;

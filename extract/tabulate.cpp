@@ -1,5 +1,6 @@
 #include "extract/tabulate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -8,43 +9,9 @@
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
-#include "util/page_memory.h"
 
 namespace quorvel {
 namespace {
-
-// A text rewritten in place, in room of its own that holds `size` bytes.
-struct Text {
-  PageMemory room;
-  std::size_t size = 0;
-
-  std::string_view View() const { return {room.data(), size}; }
-
-  // Room for `needed` bytes, what is written kept.
-  void Reserve(std::size_t needed) { room.Grow(needed, size); }
-};
-
-// Replaces every match of `pattern` in the list text `text` by `replacement`
-// and sets the list text from the result (see NormaliseLineEnds). The
-// replacements are made in place, where the result cannot outgrow the text.
-void ReplaceInText(RegexEngine& engine, std::string_view pattern, std::string_view replacement,
-                   Text& text) {
-  engine.SetPattern(pattern);
-  std::size_t size = engine.ReplaceAllInPlace(text.room.data(), text.size, replacement);
-  if (size == std::string_view::npos) {
-    std::string out;
-    engine.ReplaceAll(text.View(), replacement, out);
-    text.size = 0;
-    text.Reserve(out.size());
-    std::memcpy(text.room.data(), out.data(), out.size());
-    size = out.size();
-  }
-  text.size = CompactLineEnds(text.room.data(), size);
-  if (text.size > 0 && text.room.data()[text.size - 1] != '\n') {
-    text.Reserve(text.size + 1);
-    text.room.data()[text.size++] = '\n';
-  }
-}
 
 // Where "<table" and "</table" (any letter case) stand in `text`, in order:
 // a plain search for a literal.
@@ -149,98 +116,245 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
   return kinds;
 }();
 
+// Each CR LF pair and lone CR of a text that comes in pieces becomes one LF,
+// as the list of lines has it; a pair may be split between two pieces.
+class LineEnds {
+ public:
+  // `piece` so rewritten; `piece` itself when it holds no CR and no pair
+  // was split before it.
+  std::string_view Compact(std::string_view piece) {
+    if (!after_cr_ && piece.find('\r') == std::string_view::npos) {
+      return piece;
+    }
+    out_.clear();
+    for (const char c : piece) {
+      if (c == '\n' && after_cr_) {
+        after_cr_ = false;
+        continue;
+      }
+      after_cr_ = c == '\r';
+      out_ += after_cr_ ? '\n' : c;
+    }
+    return out_;
+  }
+
+ private:
+  bool after_cr_ = false;
+  std::string out_;
+};
+
+// The replacements that turn the joined table lines into rows, one line per
+// row with the cells' texts between separators, made on a text that comes in
+// pieces (see RegexEngine::AddPiece): the joined lines are never held whole.
+// The rows go to `rows` as their lines end.
+class RowReplacements {
+ public:
+  RowReplacements(std::string_view separator, std::size_t size, TextLines& rows) : rows_(rows) {
+    // Start tags are matched up to the ">" that ends them: a quoted value may
+    // hold ">" as well (data-name="A > B").
+    const std::string tag(kTagInsidePattern);
+    const std::string separator_text(separator);
+    const std::pair<std::string, std::string> steps[] = {
+        // One line per row:
+        //   "<tr class=\"r\"><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
+        {"(?i)</tr[^>]*>", "\n"},
+        {"(?i)<tr" + tag + ">", ""},
+        // The first opening and the last closing cell tag of a row:
+        //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
+        {"(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", ""},
+        // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
+        {"(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator_text},
+        // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
+        {"(?i)<" + tag + ">", ""},
+    };
+    for (std::size_t i = 0; i < kSteps; ++i) {
+      steps_[i].engine.SetPattern(steps[i].first);
+      steps_[i].engine.BeginPieces(size, steps[i].second);
+    }
+  }
+
+  // Runs the replacements over the next piece of the joined lines.
+  void Add(std::string_view piece) {
+    for (Step& step : steps_) {
+      step.out.clear();
+      step.engine.AddPiece(piece, step.out);
+      piece = step.line_ends.Compact(step.out);
+    }
+    TakeRows(piece);
+  }
+
+  // Runs them over the end of the text; the last rows go to `rows`, without
+  // the line breaks after the last row.
+  void End() {
+    std::string_view settled;
+    for (Step& step : steps_) {
+      step.out.clear();
+      step.engine.AddPiece(settled, step.out);
+      step.engine.EndPieces(step.out);
+      settled = step.line_ends.Compact(step.out);
+    }
+    TakeRows(settled);
+    rows_.push_back(std::move(line_));
+    while (!rows_.empty() && rows_.back().empty()) {
+      rows_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSteps = 5;
+
+  struct Step {
+    RegexEngine engine;
+    std::string out;
+    LineEnds line_ends;
+  };
+
+  // Cuts the rows' text at its line breaks, the open line kept for the next.
+  void TakeRows(std::string_view text) {
+    std::size_t at = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', at)) {
+      line_.append(text, at, end - at);
+      rows_.push_back(std::move(line_));
+      line_.clear();
+      at = end + 1;
+    }
+    line_.append(text, at, std::string_view::npos);
+  }
+
+  std::array<Step, kSteps> steps_;
+  TextLines& rows_;
+  std::string line_;
+};
+
+// The bytes JoinLines writes as they are once a line has begun: all but the
+// line ends and TAB.
+constexpr std::array<bool, 256> kAsIs = [] {
+  std::array<bool, 256> as_is{};
+  for (std::size_t c = 0; c < as_is.size(); ++c) {
+    as_is[c] = (kCharKinds[c] & kLineEnd) == 0 && c != '\t';
+  }
+  return as_is;
+}();
+
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one
-// line, ended by a line break: the whitespace in front of a "<" that begins a
-// line goes, together with any blank lines before it ("\s" takes line
-// breaks), then every line break. So the whitespace between the end of one
-// tag and the start of the next goes, even across line breaks. A TAB becomes
-// a space: to the page it is whitespace like a space, but it separates the
+// line, ended by a line break, given to `replacements` in pieces of about
+// `piece_size` bytes: the whitespace in front of a "<" that begins a line
+// goes, together with any blank lines before it ("\s" takes line breaks),
+// then every line break. So the whitespace between the end of one tag and
+// the start of the next goes, even across line breaks. A TAB becomes a
+// space: to the page it is whitespace like a space, but it separates the
 // cells of the rows, and the indentation of a name wrapped onto a line of its
 // own ("Ann" LF TAB TAB "SMITH") must not split the name's cell.
-Text JoinLines(const std::vector<std::string_view>& lines) {
-  // Room for all the lines that is not written first: only what is written
-  // takes memory, which matters for indented pages.
-  std::size_t size = 0;
-  for (const std::string_view run : lines) {
-    size += run.size();
-  }
-  Text text{PageMemory(size + 1)};
-  char* const out = text.room.data();
-  std::size_t end = 0;  // the end of what is written
+void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_size,
+               RowReplacements& replacements) {
+  std::string piece(piece_size + 1, '\0');
+  std::size_t size = 0;  // the bytes of `piece` written
+  bool given = false;    // a piece went to `replacements`
+  const auto give = [&] {
+    replacements.Add(std::string_view(piece).substr(0, size));
+    size = 0;
+    given = true;
+  };
+  const auto put = [&](char c) {
+    piece[size++] = c == '\t' ? ' ' : c;
+    if (size == piece_size) {
+      give();
+    }
+  };
+  // Bytes written as they are.
+  const auto put_plain = [&](std::string_view plain) {
+    while (!plain.empty()) {
+      const std::size_t length = std::min(plain.size(), piece_size - size);
+      std::memcpy(piece.data() + size, plain.data(), length);
+      size += length;
+      plain.remove_prefix(length);
+      if (size == piece_size) {
+        give();
+      }
+    }
+  };
   bool line_start = true;
-  // Whitespace that began a line is written, and taken back when a "<"
-  // follows it: `run_start` is where it was written from.
+  // Whitespace that began a line waits in `run`, and goes when a "<" follows.
   bool in_run = false;
-  std::size_t run_start = 0;
-  for (const std::string_view run : lines) {
-    for (const char c : run) {
+  std::string run;
+  for (const std::string_view text : lines) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
       const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
+      // Outside leading whitespace, the bytes up to the next line end or
+      // TAB are written as they are.
+      const auto as_is = [](char b) { return kAsIs[static_cast<unsigned char>(b)]; };
+      if (!in_run && as_is(c) && (kind == kPlain || !line_start)) {
+        std::size_t end = i + 1;
+        while (end < text.size() && as_is(text[end])) {
+          ++end;
+        }
+        put_plain(text.substr(i, end - i));
+        line_start = false;
+        i = end - 1;
+        continue;
+      }
       if (in_run) {
         if ((kind & kSpace) != 0) {
           if (c != '\n') {
-            out[end++] = c == '\t' ? ' ' : c;
+            run += c;
           }
           continue;
         }
         in_run = false;
-        if (c == '<') {
-          end = run_start;
+        if (c != '<') {
+          for (const char r : run) {
+            put(r);
+          }
         }
       } else if (line_start && (kind & kSpace) != 0) {
         in_run = true;
-        run_start = end;
+        run.clear();
         if (c != '\n') {
-          out[end++] = c == '\t' ? ' ' : c;
+          run += c;
         }
         continue;
       }
       line_start = (kind & kLineEnd) != 0;
       if (c != '\n') {
-        out[end++] = c == '\t' ? ' ' : c;
+        put(c);
       }
     }
   }
-  if (end > 0) {
-    out[end++] = '\n';
+  if (in_run) {
+    for (const char r : run) {
+      put(r);
+    }
   }
-  text.size = end;
-  return text;
+  if (given || size > 0) {
+    piece[size++] = '\n';
+  }
+  replacements.Add(std::string_view(piece).substr(0, size));
+  replacements.End();
 }
 
 }  // namespace
 
-void TabulateResults(std::string_view page_text, std::string_view separator, TextLines& rows_out) {
-  Text rows = JoinLines(TableLines(page_text));
+void TabulateResults(std::string_view page_text, std::string_view separator, TextLines& rows) {
+  TabulateResults(page_text, separator, rows, kTabulatePieceSize);
+}
 
-  // Start tags are matched up to the ">" that ends them: a quoted value may
-  // hold ">" as well (data-name="A > B").
-  const std::string tag(kTagInsidePattern);
-  RegexEngine engine;
-  // One line per row:
-  //   "<tr class=\"r\"><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
-  ReplaceInText(engine, "(?i)</tr[^>]*>", "\n", rows);
-  ReplaceInText(engine, "(?i)<tr" + tag + ">", "", rows);
-  // The first opening and the last closing cell tag of a row:
-  //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
-  ReplaceInText(engine, "(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", "", rows);
-  // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
-  ReplaceInText(engine, "(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator, rows);
-  // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-  ReplaceInText(engine, "(?i)<" + tag + ">", "", rows);
-  // The line breaks after the last row.
-  while (rows.size > 0 && rows.room.data()[rows.size - 1] == '\n') {
-    --rows.size;
+void TabulateResults(std::string_view page_text, std::string_view separator, TextLines& rows,
+                     std::size_t piece_size) {
+  rows.clear();
+  const std::vector<std::string_view> lines = TableLines(page_text);
+  // The joined lines are no longer than the lines and their line break.
+  std::size_t size = 1;
+  for (const std::string_view run : lines) {
+    size += run.size();
   }
-  SetLinesFromText(rows_out, rows.View());
+  RowReplacements replacements(separator, size, rows);
+  JoinLines(lines, std::max<std::size_t>(piece_size, 1), replacements);
   // What the tags left is text: an angle bracket in it is written as text.
-  const auto has_bracket = [](std::string_view text) {
-    return text.find('<') != std::string_view::npos || text.find('>') != std::string_view::npos;
-  };
-  if (has_bracket(rows.View())) {
-    for (std::string& row : rows_out) {
-      if (has_bracket(row)) {
-        row = SafeHtmlText(row);
-      }
+  for (std::string& row : rows) {
+    if (row.find_first_of("<>") != std::string::npos) {
+      row = SafeHtmlText(row);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "util/text_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -170,6 +171,15 @@ int Utf8Length(std::string_view text, std::size_t at) {
 std::size_t Utf8PrefixLength(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    // A page is mostly ASCII: eight bytes with no high bit pass at once.
+    std::uint64_t eight = 0;
+    if (text.size() - at >= sizeof eight) {
+      std::memcpy(&eight, text.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080U) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;

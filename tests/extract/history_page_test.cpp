@@ -81,6 +81,10 @@ TEST(HistoryPageWarning, ReadsTheAddressesThePageGivesForItself) {
        "1", ""},
       {"an unfinished tag", "<link rel=\"canonical\" href=\"/results/4/", "4",
        numbered + "4," + kTail},
+      {"a canonical link in the body, where no link belongs",
+       "<html><head></head><BODY><link rel=\"canonical\" "
+       "href=\"https://www.parkrun.org.uk/riverside/results/1/\">",
+       "1", ""},
       {"no page", "", "1", ""},
   };
   for (const auto& c : cases) {

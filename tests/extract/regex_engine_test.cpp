@@ -266,45 +266,20 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
       engine.ReplaceAll(c.subject, c.replacement, out);
       EXPECT_EQ(out, c.result) << c.name << ", into " << before << " bytes";
     }
-    // In place, where it is taken, to the same result.
-    std::string text = c.subject;
-    const std::size_t size = engine.ReplaceAllInPlace(text.data(), text.size(), c.replacement);
-    if (size != std::string::npos) {
-      EXPECT_EQ(text.substr(0, size), c.result) << c.name << ", in place";
-    } else {
-      EXPECT_EQ(text, c.subject) << c.name << ", refused in place";
+    // Over the subject in pieces, to the same result: a match split between
+    // two pieces, or one the next piece might change, waits for it.
+    for (const std::size_t piece_size : {1, 2, 3}) {
+      std::string out;
+      engine.BeginPieces(c.subject.size(), c.replacement);
+      for (std::size_t at = 0; at < c.subject.size(); at += piece_size) {
+        engine.AddPiece(std::string_view(c.subject).substr(at, piece_size), out);
+      }
+      engine.EndPieces(out);
+      EXPECT_EQ(out, c.result) << c.name << ", in pieces of " << piece_size;
     }
   }
 }
 
-// In place, a replacement longer than the shortest match the pattern can
-// make would write over text not yet searched: it is refused up front.
-TEST(RegexEngine, ReplaceAllInPlaceOnlyWhereTheTextCannotGrow) {
-  const struct {
-    std::string pattern;
-    std::string replacement;
-    bool taken;
-  } cases[] = {
-      {">", ">\n", false},
-      {"x*", "-", false},
-      {"x*", "", true},
-      {"(?i)</tr[^>]*>", "\n", true},
-      {"(?i)</t[dh][^>]*><t[dh][^>]*>", "\t", true},
-      {"(?i)</t[dh][^>]*><t[dh][^>]*>", "0123456789", false},
-  };
-  RegexEngine engine;
-  for (const auto& c : cases) {
-    ASSERT_TRUE(engine.SetPattern(c.pattern)) << c.pattern;
-    std::string text = "</td><td>";
-    EXPECT_EQ(
-        engine.ReplaceAllInPlace(text.data(), text.size(), c.replacement) != std::string::npos,
-        c.taken)
-        << c.pattern << " by " << c.replacement;
-  }
-}
-
-// A search over its limit throws, and the message names the pattern: the
-// same subject always ends the same way, however long the search took.
 TEST(RegexEngine, RunawaySearchesThrow) {
   // Each line start scans the whole blank run before it fails: few
   // backtracking steps, but work that grows with the square of the run.

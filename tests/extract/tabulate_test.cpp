@@ -88,6 +88,29 @@ TEST(TabulateResults, OneLinePerRowWithCellTextsOnly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Tabulate(c.page), c.rows) << c.name;
+    // The table lines are rewritten in pieces: a tag, a quoted value or a CR
+    // LF pair split between two pieces gives the same rows.
+    for (const std::size_t piece_size : {1, 2, 3, 7, 64}) {
+      TextLines rows;
+      TabulateResults(NormaliseLineEnds(c.page), "\t", rows, piece_size);
+      EXPECT_EQ(rows, c.rows) << c.name << ", pieces of " << piece_size;
+    }
+  }
+}
+
+TEST(TabulateResults, TheSameRowsInPiecesOfAnySize) {
+  // Given as it is, with lone CRs that end lines and CR LF pairs that the
+  // row breaks make.
+  const std::string page =
+      "<table><tr a=\"1\r\"><td>1</td><td>x\r</td>\r</tr>\r\n<tr><td>2\r</td>"
+      "<td title='a>\rb'>y</td></tr>\r<tr><td>\r3</td></tr></table>";
+  TextLines whole;
+  TabulateResults(page, "\t", whole, 1 << 20);
+  EXPECT_FALSE(whole.empty());
+  for (std::size_t piece_size = 1; piece_size <= page.size(); ++piece_size) {
+    TextLines rows;
+    TabulateResults(page, "\t", rows, piece_size);
+    EXPECT_EQ(rows, whole) << "pieces of " << piece_size;
   }
 }
 
