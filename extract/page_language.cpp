@@ -256,8 +256,11 @@ void FindWords(std::string_view page, std::vector<WordSearch>& words) {
 // `claimed`, unless another table has more of its words in `page`: then the
 // table with the most, the first of those with as many. Once a table holds
 // all its words no other can hold more, so a page whose claim is right is
-// searched for four words only; otherwise the words of every table are
-// looked for together, in one pass over the page.
+// searched for four words only. When the claim lacks one word, another table
+// must hold all four to overrule it: the other tables' volunteers sentences,
+// the longest words and so the quickest to look for, are looked for first,
+// and only a table whose sentence the page holds is searched further. The
+// words still wanted are looked for together, in one pass over the page.
 const LanguageTable* TableOfWords(std::string_view page, const LanguageTable& claimed) {
   const LanguageTable* best = &claimed;
   int best_found = WordsFound(claimed, page);
@@ -265,13 +268,33 @@ const LanguageTable* TableOfWords(std::string_view page, const LanguageTable& cl
     return best;
   }
   const std::span<const LanguageTable> tables = LanguageTables();
+  std::vector<bool> wanted(tables.size(), true);
+  if (best_found == kPageWordCount - 1) {
+    std::vector<WordSearch> sentences;
+    sentences.reserve(tables.size());
+    for (const auto& table : tables) {
+      sentences.push_back(
+          {&table == &claimed ? std::string_view() : table.words.volunteers_sentence, true});
+    }
+    FindWords(page, sentences);
+    bool any = false;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      wanted[t] = sentences[t].found;
+      any = any || wanted[t];
+    }
+    if (!any) {
+      return best;
+    }
+  }
   std::vector<WordSearch> words;
   words.reserve(tables.size() * kPageWordCount);
-  for (const auto& table : tables) {
-    words.push_back({table.words.new_pb_note});
-    words.push_back({table.words.first_timer_note});
-    words.push_back({table.words.age_grade_words});
-    words.push_back({table.words.volunteers_sentence, true});
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const LanguagePageWords& table_words = tables[t].words;
+    const auto word = [&](std::string_view text) { return wanted[t] ? text : std::string_view(); };
+    words.push_back({word(table_words.new_pb_note)});
+    words.push_back({word(table_words.first_timer_note)});
+    words.push_back({word(table_words.age_grade_words)});
+    words.push_back({word(table_words.volunteers_sentence), true});
   }
   FindWords(page, words);
   for (std::size_t t = 0; t < tables.size(); ++t) {

@@ -26,7 +26,10 @@ PageMemory::PageMemory(std::size_t capacity) : capacity_(capacity) {
     data_ = new char[capacity == 0 ? 1 : capacity];
     return;
   }
-  const std::size_t length = (capacity + kPage - 1) / kPage * kPage;
+  std::size_t length = (capacity + kPage - 1) / kPage * kPage;
+  if (length % kHugePage >= kHugePage / 8) {
+    length = (length + kHugePage - 1) / kHugePage * kHugePage;
+  }
   void* const mapped =
       mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) {

@@ -98,6 +98,13 @@ TEST(DetectPageLanguage, ThePagesWordsOverruleWhatItClaims) {
       {"a lang without a table, English words", "<html lang=\"lt\">" + english, "", "lt", ""},
       {"a lang without a table, French words", "<html lang=\"lt\">" + PageInWordsOf("fr"), "", "fr",
        "Warning: the page says lang=\"lt\" but its words are French; read as French."},
+      {"three of the claimed language's words, all four German ones",
+       "<html lang=\"en\">" + german + "New PB age grade volunteers who made this event happen:",
+       "", "de", "Warning: the page says lang=\"en\" but its words are German; read as German."},
+      {"three of the claimed language's words, three German ones",
+       "<html lang=\"en\">New PB age grade volunteers who made this event happen: Neue PB "
+       "Erstteilnahme alterskorrigierte Leistung",
+       "", "en", ""},
       {"no words at all", "<html lang=\"de\"><body></body>", "", "de", ""},
       {"English words on the German site", "<html>" + english,
        "https://www.parkrun.com.de/kingsmead/", "en",
