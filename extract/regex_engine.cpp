@@ -710,12 +710,19 @@ void RegexEngine::BeginPieces(std::size_t size, std::string_view replacement) {
 }
 
 void RegexEngine::AddPiece(std::string_view piece, std::string& out) {
+  PieceRoom().append(piece);
+  AddWrittenPiece(out);
+}
+
+std::string& RegexEngine::PieceRoom() { return impl_->pieces.text; }
+
+void RegexEngine::AddWrittenPiece(std::string& out) {
   Impl::Pieces& pieces = impl_->pieces;
   if (impl_->code == nullptr) {
-    out.append(piece);
+    out.append(pieces.text);
+    pieces.text.clear();
     return;
   }
-  pieces.text.append(piece);
   if (pieces.text.size() >= pieces.wait_for) {
     impl_->ReplacePieces(out, /*last=*/false);
   }

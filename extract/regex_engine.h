@@ -98,6 +98,12 @@ class RegexEngine {
   void AddPiece(std::string_view piece, std::string& out);
   void EndPieces(std::string& out);
 
+  // The text that waits for the next search, for a caller that writes the
+  // next piece there itself (one copy fewer): it appends the piece to this
+  // string, then calls AddWrittenPiece. Valid until the next call.
+  std::string& PieceRoom();
+  void AddWrittenPiece(std::string& out);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

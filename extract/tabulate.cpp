@@ -9,6 +9,7 @@
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
+#include "util/text_lines.h"
 
 namespace quorvel {
 namespace {
@@ -120,27 +121,21 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
 // as the list of lines has it; a pair may be split between two pieces.
 class LineEnds {
  public:
-  // `piece` so rewritten; `piece` itself when it holds no CR and no pair
-  // was split before it.
-  std::string_view Compact(std::string_view piece) {
-    if (!after_cr_ && piece.find('\r') == std::string_view::npos) {
-      return piece;
+  // The piece that `text` holds from `from` on, so rewritten in place.
+  void Compact(std::string& text, std::size_t from) {
+    if (after_cr_ && from < text.size() && text[from] == '\n') {
+      text.erase(from, 1);
     }
-    out_.clear();
-    for (const char c : piece) {
-      if (c == '\n' && after_cr_) {
-        after_cr_ = false;
-        continue;
-      }
-      after_cr_ = c == '\r';
-      out_ += after_cr_ ? '\n' : c;
+    after_cr_ = false;
+    if (text.find('\r', from) == std::string::npos) {
+      return;
     }
-    return out_;
+    after_cr_ = text.back() == '\r';
+    text.resize(from + CompactLineEnds(text.data() + from, text.size() - from));
   }
 
  private:
   bool after_cr_ = false;
-  std::string out_;
 };
 
 // The replacements that turn the joined table lines into rows, one line per
@@ -173,27 +168,29 @@ class RowReplacements {
     }
   }
 
-  // Runs the replacements over the next piece of the joined lines.
+  // Runs the replacements over the next piece of the joined lines. Each
+  // writes its result where the next one takes its text.
   void Add(std::string_view piece) {
-    for (Step& step : steps_) {
-      step.out.clear();
-      step.engine.AddPiece(piece, step.out);
-      piece = step.line_ends.Compact(step.out);
+    steps_.front().engine.PieceRoom().append(piece);
+    for (std::size_t i = 0; i < kSteps; ++i) {
+      std::string& out = Out(i);
+      const std::size_t from = out.size();
+      steps_[i].engine.AddWrittenPiece(out);
+      steps_[i].line_ends.Compact(out, from);
     }
-    TakeRows(piece);
+    TakeRows();
   }
 
   // Runs them over the end of the text; the last rows go to `rows`, without
   // the line breaks after the last row.
   void End() {
-    std::string_view settled;
-    for (Step& step : steps_) {
-      step.out.clear();
-      step.engine.AddPiece(settled, step.out);
-      step.engine.EndPieces(step.out);
-      settled = step.line_ends.Compact(step.out);
+    for (std::size_t i = 0; i < kSteps; ++i) {
+      std::string& out = Out(i);
+      const std::size_t from = out.size();
+      steps_[i].engine.EndPieces(out);
+      steps_[i].line_ends.Compact(out, from);
     }
-    TakeRows(settled);
+    TakeRows();
     rows_.push_back(std::move(line_));
     while (!rows_.empty() && rows_.back().empty()) {
       rows_.pop_back();
@@ -205,12 +202,17 @@ class RowReplacements {
 
   struct Step {
     RegexEngine engine;
-    std::string out;
     LineEnds line_ends;
   };
 
+  // Where step `i` writes: the next step's text, the rows' text after the last.
+  std::string& Out(std::size_t i) {
+    return i + 1 < kSteps ? steps_[i + 1].engine.PieceRoom() : settled_;
+  }
+
   // Cuts the rows' text at its line breaks, the open line kept for the next.
-  void TakeRows(std::string_view text) {
+  void TakeRows() {
+    const std::string_view text = settled_;
     std::size_t at = 0;
     for (std::size_t end = text.find('\n'); end != std::string_view::npos;
          end = text.find('\n', at)) {
@@ -220,9 +222,11 @@ class RowReplacements {
       at = end + 1;
     }
     line_.append(text, at, std::string_view::npos);
+    settled_.clear();
   }
 
   std::array<Step, kSteps> steps_;
+  std::string settled_;
   TextLines& rows_;
   std::string line_;
 };

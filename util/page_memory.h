@@ -9,9 +9,10 @@ namespace quorvel {
 // A block of `capacity` bytes whose content is undefined until written. It
 // owns its memory and can be moved, not copied. Natively a large block is
 // mapped from the system on its own (page_memory_posix.cpp), asking for
-// transparent huge pages on the part that fills them whole, so that writing
-// it costs a page fault for each 2 MiB rather than each 4 KiB; in the browser
-// it comes from the heap (page_memory_web.cpp).
+// transparent huge pages on the part that fills them whole (and on a tail of
+// 256 KiB or more), so that writing it costs a page fault for each 2 MiB
+// rather than each 4 KiB; in the browser it comes from the heap
+// (page_memory_web.cpp).
 class PageMemory {
  public:
   PageMemory() = default;

@@ -13,21 +13,26 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // system call and its own faults for what malloc has at hand.
 constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 constexpr std::size_t kPage = 4096;
+// A tail past the whole huge pages that is held in one more.
+constexpr std::size_t kLongTail = kHugePage / 8;
 
 }  // namespace
 
 // The mapping is asked for one huge page more than needed, and the part in
 // front of the first 2 MiB boundary and behind the last page needed is
 // unmapped again: the block then starts on a boundary, and huge pages are
-// asked for only on the whole 2 MiB it holds, so the tail takes no more than
-// it uses.
+// asked for on the whole 2 MiB it holds. A tail of an eighth of a huge page or
+// more is rounded up to a whole one: where memory is dear, writing 256 KiB in
+// small pages (64 faults) takes longer than a whole huge page, at the cost of
+// up to 1.75 MiB of memory that is never written. A shorter tail stays in
+// small pages.
 PageMemory::PageMemory(std::size_t capacity) : capacity_(capacity) {
   if (capacity < kMapFrom) {
     data_ = new char[capacity == 0 ? 1 : capacity];
     return;
   }
   std::size_t length = (capacity + kPage - 1) / kPage * kPage;
-  if (length % kHugePage >= kHugePage / 8) {
+  if (length % kHugePage >= kLongTail) {
     length = (length + kHugePage - 1) / kHugePage * kHugePage;
   }
   void* const mapped =
