@@ -73,10 +73,14 @@ bool RunStages(std::string_view page, Context& context, PageLanguage* found_lang
     *found_language = language;
   }
 
-  TextLines rows;
-  TabulateResults(page, "\t", rows);
-  if (!ClassifyResults(rows, details, language, context, message)) {
-    return false;
+  {
+    // The rows go once classified: what is built after them takes their
+    // memory rather than memory never touched (a page fault for each 4 KiB).
+    TextLines rows;
+    TabulateResults(page, "\t", rows);
+    if (!ClassifyResults(rows, details, language, context, message)) {
+      return false;
+    }
   }
 
   TextLines volunteers;
