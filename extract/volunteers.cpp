@@ -58,6 +58,12 @@ std::int32_t Credits(std::string_view digits) {
 //   <tr class="Volunteers-table-row" data-name="Ann SMITH" data-club="" ...>
 // Returns false when the page holds no such row.
 bool FindVolunteerRows(std::string_view page, TextLines& names, std::vector<VolunteerRow>* rows) {
+  // Only a row whose tag holds the class name counts: a page without it (the
+  // older layout) has none, and its results rows are not looked through.
+  constexpr std::string_view kRowClass = "Volunteers-table-row";
+  if (page.find(kRowClass) == std::string_view::npos) {
+    return false;
+  }
   // A row start tag with attributes, whose quoted values may hold ">".
   RegexEngine row;
   row.SetPattern("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)");
@@ -80,7 +86,7 @@ bool FindVolunteerRows(std::string_view page, TextLines& names, std::vector<Volu
     rest.remove_prefix(row.MatchStart() + tag.size());
     // Most rows are results rows: a tag without the class name in any form
     // is passed over before the patterns run.
-    if (tag.find("Volunteers-table-row") != std::string::npos && volunteer_class.Exec(tag) &&
+    if (tag.find(kRowClass) != std::string::npos && volunteer_class.Exec(tag) &&
         data_name.Exec(tag)) {
       names.push_back(data_name.Group(1) + data_name.Group(2));
       if (rows != nullptr) {
