@@ -123,7 +123,10 @@ class LineEnds {
  public:
   // The piece that `text` holds from `from` on, so rewritten in place.
   void Compact(std::string& text, std::size_t from) {
-    if (after_cr_ && from < text.size() && text[from] == '\n') {
+    if (from == text.size()) {
+      return;  // nothing new: a CR before still waits for what follows it
+    }
+    if (after_cr_ && text[from] == '\n') {
       text.erase(from, 1);
     }
     after_cr_ = false;

@@ -101,16 +101,21 @@ TEST(TabulateResults, OneLinePerRowWithCellTextsOnly) {
 TEST(TabulateResults, TheSameRowsInPiecesOfAnySize) {
   // Given as it is, with lone CRs that end lines and CR LF pairs that the
   // row breaks make.
-  const std::string page =
+  const std::string pages[] = {
       "<table><tr a=\"1\r\"><td>1</td><td>x\r</td>\r</tr>\r\n<tr><td>2\r</td>"
-      "<td title='a>\rb'>y</td></tr>\r<tr><td>\r3</td></tr></table>";
-  TextLines whole;
-  TabulateResults(page, "\t", whole, 1 << 20);
-  EXPECT_FALSE(whole.empty());
-  for (std::size_t piece_size = 1; piece_size <= page.size(); ++piece_size) {
-    TextLines rows;
-    TabulateResults(page, "\t", rows, piece_size);
-    EXPECT_EQ(rows, whole) << "pieces of " << piece_size;
+      "<td title='a>\rb'>y</td></tr>\r<tr><td>\r3</td></tr></table>",
+      // A CR that a row break follows, while the break's tag waits for more.
+      "<table><tr><td>a\r</tr><tr><td>b</td></tr></table>",
+  };
+  for (const std::string& page : pages) {
+    TextLines whole;
+    TabulateResults(page, "\t", whole, 1 << 20);
+    EXPECT_FALSE(whole.empty());
+    for (std::size_t piece_size = 1; piece_size <= page.size(); ++piece_size) {
+      TextLines rows;
+      TabulateResults(page, "\t", rows, piece_size);
+      EXPECT_EQ(rows, whole) << page << ", pieces of " << piece_size;
+    }
   }
 }
 
