@@ -9,6 +9,7 @@
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
+#include "util/byte_search.h"
 #include "util/text_lines.h"
 
 namespace quorvel {
@@ -36,7 +37,8 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
     return true;
   };
   std::vector<TableMarker> markers;
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+  for (std::size_t at = FindAnyByte<'<'>(text, 0); at != std::string_view::npos;
+       at = FindAnyByte<'<'>(text, at + 1)) {
     const bool end = at + 1 < text.size() && text[at + 1] == '/';
     if (is_name_at(at + (end ? 2 : 1))) {
       markers.push_back({at, end});
@@ -293,10 +295,8 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
       // TAB are written as they are.
       const auto as_is = [](char b) { return kAsIs[static_cast<unsigned char>(b)]; };
       if (!in_run && as_is(c) && (kind == kPlain || !line_start)) {
-        std::size_t end = i + 1;
-        while (end < text.size() && as_is(text[end])) {
-          ++end;
-        }
+        const std::size_t end =
+            std::min(FindAnyByte<'>', '\n', '\r', '\v', '\f', '\t'>(text, i + 1), text.size());
         put_plain(text.substr(i, end - i));
         line_start = false;
         i = end - 1;
