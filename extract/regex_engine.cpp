@@ -709,11 +709,6 @@ void RegexEngine::BeginPieces(std::size_t size, std::string_view replacement) {
   impl.Begin(size);
 }
 
-void RegexEngine::AddPiece(std::string_view piece, std::string& out) {
-  PieceRoom().append(piece);
-  AddWrittenPiece(out);
-}
-
 std::string& RegexEngine::PieceRoom() { return impl_->pieces.text; }
 
 void RegexEngine::AddWrittenPiece(std::string& out) {

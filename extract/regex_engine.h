@@ -87,22 +87,20 @@ class RegexEngine {
   void ReplaceAll(std::string_view subject, std::string_view replacement, std::string& out);
 
   // ReplaceAll over a text that comes in pieces, for a text too large to
-  // hold twice: BeginPieces, AddPiece for each piece in order, EndPieces. The
-  // result is ReplaceAll's of the whole text. What no later piece can change
-  // is appended to `out` as soon as it is known; a match that the next piece
-  // might continue or change waits for it (the library's partial matching).
-  // `size` is the whole text's size, or more: the searches share the limit of
-  // a text that long, and a search run again over a match that waited counts
-  // again. Throws as ReplaceAll. SetPattern ends the replacement.
+  // hold twice: BeginPieces; then for each piece in order, append it to
+  // PieceRoom() (the text that waits for the next search, so that a caller
+  // can write the piece there itself) and call AddWrittenPiece; then
+  // EndPieces. The result is ReplaceAll's of the whole text. What no later
+  // piece can change is appended to `out` as soon as it is known; a match
+  // that the next piece might continue or change waits for it (the library's
+  // partial matching). `size` is the whole text's size, or more: the searches
+  // share the limit of a text that long, and a search run again over a match
+  // that waited counts again. Throws as ReplaceAll. SetPattern ends the
+  // replacement.
   void BeginPieces(std::size_t size, std::string_view replacement);
-  void AddPiece(std::string_view piece, std::string& out);
-  void EndPieces(std::string& out);
-
-  // The text that waits for the next search, for a caller that writes the
-  // next piece there itself (one copy fewer): it appends the piece to this
-  // string, then calls AddWrittenPiece. Valid until the next call.
   std::string& PieceRoom();
   void AddWrittenPiece(std::string& out);
+  void EndPieces(std::string& out);
 
  private:
   struct Impl;

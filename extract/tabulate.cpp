@@ -145,7 +145,7 @@ class LineEnds {
 
 // The replacements that turn the joined table lines into rows, one line per
 // row with the cells' texts between separators, made on a text that comes in
-// pieces (see RegexEngine::AddPiece): the joined lines are never held whole.
+// pieces (see RegexEngine::BeginPieces): the joined lines are never held whole.
 // The rows go to `rows` as their lines end.
 class RowReplacements {
  public:
@@ -177,25 +177,13 @@ class RowReplacements {
   // writes its result where the next one takes its text.
   void Add(std::string_view piece) {
     steps_.front().engine.PieceRoom().append(piece);
-    for (std::size_t i = 0; i < kSteps; ++i) {
-      std::string& out = Out(i);
-      const std::size_t from = out.size();
-      steps_[i].engine.AddWrittenPiece(out);
-      steps_[i].line_ends.Compact(out, from);
-    }
-    TakeRows();
+    RunSteps(/*last=*/false);
   }
 
   // Runs them over the end of the text; the last rows go to `rows`, without
   // the line breaks after the last row.
   void End() {
-    for (std::size_t i = 0; i < kSteps; ++i) {
-      std::string& out = Out(i);
-      const std::size_t from = out.size();
-      steps_[i].engine.EndPieces(out);
-      steps_[i].line_ends.Compact(out, from);
-    }
-    TakeRows();
+    RunSteps(/*last=*/true);
     rows_.push_back(std::move(line_));
     while (!rows_.empty() && rows_.back().empty()) {
       rows_.pop_back();
@@ -209,6 +197,22 @@ class RowReplacements {
     RegexEngine engine;
     LineEnds line_ends;
   };
+
+  // Each step over what it holds, the end of the text when `last`; then the
+  // rows that ended.
+  void RunSteps(bool last) {
+    for (std::size_t i = 0; i < kSteps; ++i) {
+      std::string& out = Out(i);
+      const std::size_t from = out.size();
+      if (last) {
+        steps_[i].engine.EndPieces(out);
+      } else {
+        steps_[i].engine.AddWrittenPiece(out);
+      }
+      steps_[i].line_ends.Compact(out, from);
+    }
+    TakeRows();
+  }
 
   // Where step `i` writes: the next step's text, the rows' text after the last.
   std::string& Out(std::size_t i) {
@@ -235,16 +239,6 @@ class RowReplacements {
   TextLines& rows_;
   std::string line_;
 };
-
-// The bytes JoinLines writes as they are once a line has begun: all but the
-// line ends and TAB.
-constexpr std::array<bool, 256> kAsIs = [] {
-  std::array<bool, 256> as_is{};
-  for (std::size_t c = 0; c < as_is.size(); ++c) {
-    as_is[c] = (kCharKinds[c] & kLineEnd) == 0 && c != '\t';
-  }
-  return as_is;
-}();
 
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one
 // line, ended by a line break, given to `replacements` in pieces of about
@@ -291,10 +285,10 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
-      // Outside leading whitespace, the bytes up to the next line end or
-      // TAB are written as they are.
-      const auto as_is = [](char b) { return kAsIs[static_cast<unsigned char>(b)]; };
-      if (!in_run && as_is(c) && (kind == kPlain || !line_start)) {
+      // Outside leading whitespace, the bytes up to the next line end (the
+      // kLineEnd bytes) or TAB are written as they are.
+      const bool as_is = (kind & kLineEnd) == 0 && c != '\t';
+      if (!in_run && as_is && (kind == kPlain || !line_start)) {
         const std::size_t end =
             std::min(FindAnyByte<'>', '\n', '\r', '\v', '\f', '\t'>(text, i + 1), text.size());
         put_plain(text.substr(i, end - i));

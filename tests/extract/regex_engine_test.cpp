@@ -272,7 +272,8 @@ TEST(RegexEngine, ReplaceAllIsLiteralAndResumesAfterEachMatch) {
       std::string out;
       engine.BeginPieces(c.subject.size(), c.replacement);
       for (std::size_t at = 0; at < c.subject.size(); at += piece_size) {
-        engine.AddPiece(std::string_view(c.subject).substr(at, piece_size), out);
+        engine.PieceRoom().append(std::string_view(c.subject).substr(at, piece_size));
+        engine.AddWrittenPiece(out);
       }
       engine.EndPieces(out);
       EXPECT_EQ(out, c.result) << c.name << ", in pieces of " << piece_size;
