@@ -1,5 +1,6 @@
 #include "report/assemble.h"
 
+#include <functional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -45,18 +46,36 @@ void AddLanguageAndDate(Context& context, const EventDetails& details,
   }
 }
 
-// Runs the stages on `page`, the text of the page's list of lines; the page's
-// language goes to `found_language` when given, the warnings of its words
-// overruling what it claims and of its being no latest results to
-// `warnings`. Each stage reads the text as
-// it is and builds what it needs from it, so no stage sees another's work and
-// the page itself never becomes a list.
-bool RunStages(std::string_view page, Context& context, PageLanguage* found_language,
-               std::ostream& warnings, std::string& message) {
+// A page on which the stages found neither the event heading (so no event
+// details) nor a table is no results page at all: the message says so,
+// rather than what the page lacks.
+void NameWrongPage(std::string_view name, std::string_view page, const Context& context,
+                   std::string& message) {
+  if (const std::string what = WrongResultsPage(page, context.contains("event_name"));
+      !what.empty()) {
+    message = WrongFileMessage(name, what);
+  }
+}
+
+// Runs the stages on `page`, the text of the page's list of lines, named
+// `name` when it is no results page at all; the page's language goes to
+// `found_language` when given, the warnings of its words overruling what it
+// claims and of its being no latest results to `warnings`. Each stage reads
+// the text as it is and builds what it needs from it, so no stage sees
+// another's work and the page itself never becomes a list.
+//
+// Everything read from the page is read before `let_go` is called, and the
+// page is not read after: the forms of the page's locale (the long date,
+// placings, plural categories) are made from what was read, so that the
+// locale data they load never takes memory beside the page's.
+bool RunStages(std::string_view name, std::string_view page, const std::function<void()>& let_go,
+               Context& context, PageLanguage* found_language, std::ostream& warnings,
+               std::string& message) {
   EventDetails details;
   const bool found = ExtractEventDetails(page, details, message);
   AddEventDetails(context, details);
   if (!found) {
+    NameWrongPage(name, page, context, message);
     return false;
   }
   std::string warning;
@@ -68,24 +87,27 @@ bool RunStages(std::string_view page, Context& context, PageLanguage* found_lang
       !history.empty()) {
     warnings << history << std::endl;
   }
-  AddLanguageAndDate(context, details, language);
   if (found_language != nullptr) {
     *found_language = language;
   }
+  TextLines rows;
+  TabulateResults(page, "\t", rows);
+  TextLines volunteers;
+  std::vector<VolunteerRow> volunteer_rows;
+  const bool volunteers_found =
+      ExtractVolunteers(page, language.words, volunteers, &volunteer_rows);
+  let_go();
 
+  AddLanguageAndDate(context, details, language);
   {
     // The rows go once classified: what is built after them takes their
     // memory rather than memory never touched (a page fault for each 4 KiB).
-    TextLines rows;
-    TabulateResults(page, "\t", rows);
-    if (!ClassifyResults(rows, details, language, context, message)) {
+    const TextLines classified = std::move(rows);
+    if (!ClassifyResults(classified, details, language, context, message)) {
       return false;
     }
   }
-
-  TextLines volunteers;
-  std::vector<VolunteerRow> volunteer_rows;
-  if (!ExtractVolunteers(page, language.words, volunteers, &volunteer_rows)) {
+  if (!volunteers_found) {
     message = kNoVolunteers;
     return false;
   }
@@ -103,51 +125,32 @@ bool RunStages(std::string_view page, Context& context, PageLanguage* found_lang
   return true;
 }
 
-// A page on which the stages found neither the event heading (so no event
-// details) nor a table is no results page at all: the message says so,
-// rather than what the page lacks.
-void NameWrongPage(std::string_view name, std::string_view page, const Context& context,
-                   std::string& message) {
-  if (const std::string what = WrongResultsPage(page, context.contains("event_name"));
-      !what.empty()) {
-    message = WrongFileMessage(name, what);
-  }
-}
-
-// Runs the stages on the decoded `page`, warnings going to `warnings`; a page
-// that is no results page at all is named for what it is, under `name`.
-bool AssemblePage(std::string_view name, std::string_view page, Context& context,
-                  PageLanguage* language, std::ostream& warnings, std::string& message) {
-  if (RunStages(page, context, language, warnings, message)) {
-    return true;
-  }
-  NameWrongPage(name, page, context, message);
-  return false;
-}
-
 }  // namespace
 
 bool AssembleReportData(const std::filesystem::path& path, Context& context, std::string& message,
                         std::ostream& warnings, PageLanguage* language) {
   SavedPage page;
+  const auto let_go = [&page] { page = SavedPage(); };
   return ReadSavedPage(path, page, message, warnings) &&
-         AssemblePage(path.string(), page.Text(), context, language, warnings, message);
+         RunStages(path.string(), page.Text(), let_go, context, language, warnings, message);
 }
 
 bool AssembleReportDataFromBytes(std::string bytes, std::string_view name, Context& context,
                                  std::string& message, std::ostream& warnings,
                                  PageLanguage* language) {
   std::string page;
+  const auto let_go = [&page] { std::string().swap(page); };
   return SavedPageText(std::move(bytes), name, page, message, warnings) &&
-         AssemblePage(name, page, context, language, warnings, message);
+         RunStages(name, page, let_go, context, language, warnings, message);
 }
 
 bool AssembleReportDataFromText(std::string_view text, Context& context, std::string& message,
                                 PageLanguage* language) {
   std::string page;
   std::ostream no_warnings(nullptr);
+  const auto let_go = [&page] { std::string().swap(page); };
   return SavedPageText(std::string(text), kTextName, page, message, no_warnings) &&
-         AssemblePage(kTextName, page, context, language, no_warnings, message);
+         RunStages(kTextName, page, let_go, context, language, no_warnings, message);
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "report/icu_data.h"
 #include "report/locale_platform.h"
 
 namespace quorvel::locale_platform {
@@ -33,6 +34,7 @@ struct NumberForms {
       return true;
     }
     locale = std::string(tag);
+    UseBuiltInIcuData();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
     if (U_FAILURE(status)) {
@@ -71,6 +73,7 @@ bool FormatWholeNumber(std::int64_t value, std::string_view locale, std::string&
 }
 
 std::string FullDate(chrono::year_month_day date, std::string_view locale) {
+  UseBuiltInIcuData();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
   if (U_FAILURE(status)) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "report/icu_data.h"
 #include "report/plural_rules.h"
 
 namespace quorvel {
@@ -26,6 +27,7 @@ const icu::PluralRules* RulesOf(std::string_view locale) {
   if (const auto found = opened.find(locale); found != opened.end()) {
     return found->second.get();
   }
+  UseBuiltInIcuData();
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale icu_locale = icu::Locale::forLanguageTag(std::string(locale), status);
   std::unique_ptr<icu::PluralRules> rules;

@@ -13,7 +13,7 @@
 set -eu
 
 packages="g++ make cmake ninja-build pkg-config ccache man-db
-libpcre2-dev nlohmann-json3-dev libicu-dev
+libpcre2-dev nlohmann-json3-dev libicu-dev icu-devtools
 libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core
 poppler-utils"
