@@ -12,7 +12,8 @@
 namespace quorvel {
 
 // Reads the page at `path` (see ReadSavedPage) and runs the extraction stages
-// in order, each on a fresh copy of the page text, filling `context`. Stops
+// in order, each reading the page's one text, filling `context`; the page is
+// let go once they have read it, before its locale's forms are made. Stops
 // at the first stage that fails and returns false with its message: the open
 // error or that of a wrong file (extract/wrong_file.h), "Failed to extract
 // event details from file.", "No participant data extracted.", "Could not
