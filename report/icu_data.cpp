@@ -21,13 +21,13 @@ namespace quorvel {
 void UseBuiltInIcuData() {
 #ifdef QUORVEL_ICU_DATA_FILE
   // ICU checks the package's header and adds it to its list of packages,
-  // which it searches in order; it refuses data without a valid header.
-  static const bool added = [] {
+  // which it searches in order. Data it refuses is not used, and nothing
+  // else follows from it: ICU then reads its whole data.
+  [[maybe_unused]] static const int once = [] {
     UErrorCode status = U_ZERO_ERROR;
     udata_setCommonData(quorvel_icu_data, &status);
-    return U_SUCCESS(status);
+    return 0;
   }();
-  static_cast<void>(added);
 #endif
 }
 
