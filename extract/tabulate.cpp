@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "extract/page_text.h"
-#include "extract/regex_engine.h"
+#include "extract/table_rewrites.h"
 #include "util/byte_search.h"
 #include "util/text_lines.h"
 
@@ -119,129 +119,8 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
   return kinds;
 }();
 
-// Each CR LF pair and lone CR of a text that comes in pieces becomes one LF,
-// as the list of lines has it; a pair may be split between two pieces.
-class LineEnds {
- public:
-  // The piece that `text` holds from `from` on, so rewritten in place.
-  void Compact(std::string& text, std::size_t from) {
-    if (from == text.size()) {
-      return;  // nothing new: a CR before still waits for what follows it
-    }
-    if (after_cr_ && text[from] == '\n') {
-      text.erase(from, 1);
-    }
-    after_cr_ = false;
-    if (text.find('\r', from) == std::string::npos) {
-      return;
-    }
-    after_cr_ = text.back() == '\r';
-    text.resize(from + CompactLineEnds(text.data() + from, text.size() - from));
-  }
-
- private:
-  bool after_cr_ = false;
-};
-
-// The replacements that turn the joined table lines into rows, one line per
-// row with the cells' texts between separators, made on a text that comes in
-// pieces (see RegexEngine::BeginPieces): the joined lines are never held whole.
-// The rows go to `rows` as their lines end.
-class RowReplacements {
- public:
-  RowReplacements(std::string_view separator, std::size_t size, TextLines& rows) : rows_(rows) {
-    // Start tags are matched up to the ">" that ends them: a quoted value may
-    // hold ">" as well (data-name="A > B").
-    const std::string tag(kTagInsidePattern);
-    const std::string separator_text(separator);
-    const std::pair<std::string, std::string> steps[] = {
-        // One line per row:
-        //   "<tr class=\"r\"><td>1</td><td>Ann</td></tr>"  ->  "<td>1</td><td>Ann</td>" LF
-        {"(?i)</tr[^>]*>", "\n"},
-        {"(?i)<tr" + tag + ">", ""},
-        // The first opening and the last closing cell tag of a row:
-        //   "<td class=\"p\">1</td><td>Ann</td>"  ->  "1</td><td>Ann"
-        {"(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$", ""},
-        // Cell boundaries:  "1</td><td>Ann"  ->  "1" separator "Ann"
-        {"(?i)</t[dh][^>]*><t[dh]" + tag + ">", separator_text},
-        // Any other tag inside a cell:  "<a href=\"...\">Ann</a>"  ->  "Ann"
-        {"(?i)<" + tag + ">", ""},
-    };
-    for (std::size_t i = 0; i < kSteps; ++i) {
-      steps_[i].engine.SetPattern(steps[i].first);
-      steps_[i].engine.BeginPieces(size, steps[i].second);
-    }
-  }
-
-  // Runs the replacements over the next piece of the joined lines. Each
-  // writes its result where the next one takes its text.
-  void Add(std::string_view piece) {
-    steps_.front().engine.PieceRoom().append(piece);
-    RunSteps(/*last=*/false);
-  }
-
-  // Runs them over the end of the text; the last rows go to `rows`, without
-  // the line breaks after the last row.
-  void End() {
-    RunSteps(/*last=*/true);
-    rows_.push_back(std::move(line_));
-    while (!rows_.empty() && rows_.back().empty()) {
-      rows_.pop_back();
-    }
-  }
-
- private:
-  static constexpr std::size_t kSteps = 5;
-
-  struct Step {
-    RegexEngine engine;
-    LineEnds line_ends;
-  };
-
-  // Each step over what it holds, the end of the text when `last`; then the
-  // rows that ended.
-  void RunSteps(bool last) {
-    for (std::size_t i = 0; i < kSteps; ++i) {
-      std::string& out = Out(i);
-      const std::size_t from = out.size();
-      if (last) {
-        steps_[i].engine.EndPieces(out);
-      } else {
-        steps_[i].engine.AddWrittenPiece(out);
-      }
-      steps_[i].line_ends.Compact(out, from);
-    }
-    TakeRows();
-  }
-
-  // Where step `i` writes: the next step's text, the rows' text after the last.
-  std::string& Out(std::size_t i) {
-    return i + 1 < kSteps ? steps_[i + 1].engine.PieceRoom() : settled_;
-  }
-
-  // Cuts the rows' text at its line breaks, the open line kept for the next.
-  void TakeRows() {
-    const std::string_view text = settled_;
-    std::size_t at = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-         end = text.find('\n', at)) {
-      line_.append(text, at, end - at);
-      rows_.push_back(std::move(line_));
-      line_.clear();
-      at = end + 1;
-    }
-    line_.append(text, at, std::string_view::npos);
-    settled_.clear();
-  }
-
-  std::array<Step, kSteps> steps_;
-  std::string settled_;
-  TextLines& rows_;
-  std::string line_;
-};
-
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one
-// line, ended by a line break, given to `replacements` in pieces of about
+// line, ended by a line break, given to `rewrites` in pieces of about
 // `piece_size` bytes: the whitespace in front of a "<" that begins a line
 // goes, together with any blank lines before it ("\s" takes line breaks),
 // then every line break. So the whitespace between the end of one tag and
@@ -250,12 +129,12 @@ class RowReplacements {
 // cells of the rows, and the indentation of a name wrapped onto a line of its
 // own ("Ann" LF TAB TAB "SMITH") must not split the name's cell.
 void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_size,
-               RowReplacements& replacements) {
+               TableRewrites& rewrites) {
   std::string piece(piece_size + 1, '\0');
   std::size_t size = 0;  // the bytes of `piece` written
-  bool given = false;    // a piece went to `replacements`
+  bool given = false;    // a piece went to `rewrites`
   const auto give = [&] {
-    replacements.Add(std::string_view(piece).substr(0, size));
+    rewrites.Add(std::string_view(piece).substr(0, size));
     size = 0;
     given = true;
   };
@@ -278,61 +157,72 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
     }
   };
   bool line_start = true;
-  // Whitespace that began a line waits in `run`, and goes when a "<" follows.
+  // Whitespace that began a line waits, and goes when a "<" follows: in
+  // `run` (without its line breaks) while it reaches over the end of a run of
+  // lines.
   bool in_run = false;
   std::string run;
+  const auto put_spaces = [&](std::string_view spaces) {
+    for (const char c : spaces) {
+      if (c != '\n') {
+        put(c);
+      }
+    }
+  };
   for (const std::string_view text : lines) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (in_run) {
+        const std::size_t end = FindOtherByte<' ', '\t', '\n', '\r', '\f'>(text, i);
+        if (end == std::string_view::npos) {
+          for (const char c : text.substr(i)) {
+            if (c != '\n') {
+              run += c;
+            }
+          }
+          break;
+        }
+        in_run = false;
+        if (text[end] != '<') {
+          put_spaces(run);
+          put_spaces(text.substr(i, end - i));
+        }
+        run.clear();
+        // What ends the whitespace is read as the start of a line.
+        i = end;
+        continue;
+      }
       const char c = text[i];
       const unsigned char kind = kCharKinds[static_cast<unsigned char>(c)];
+      if (line_start && (kind & kSpace) != 0) {
+        in_run = true;
+        continue;
+      }
       // Outside leading whitespace, the bytes up to the next line end (the
       // kLineEnd bytes) or TAB are written as they are.
-      const bool as_is = (kind & kLineEnd) == 0 && c != '\t';
-      if (!in_run && as_is && (kind == kPlain || !line_start)) {
+      if ((kind & kLineEnd) == 0 && c != '\t') {
         const std::size_t end =
             std::min(FindAnyByte<'>', '\n', '\r', '\v', '\f', '\t'>(text, i + 1), text.size());
         put_plain(text.substr(i, end - i));
         line_start = false;
-        i = end - 1;
-        continue;
-      }
-      if (in_run) {
-        if ((kind & kSpace) != 0) {
-          if (c != '\n') {
-            run += c;
-          }
-          continue;
-        }
-        in_run = false;
-        if (c != '<') {
-          for (const char r : run) {
-            put(r);
-          }
-        }
-      } else if (line_start && (kind & kSpace) != 0) {
-        in_run = true;
-        run.clear();
-        if (c != '\n') {
-          run += c;
-        }
+        i = end;
         continue;
       }
       line_start = (kind & kLineEnd) != 0;
       if (c != '\n') {
         put(c);
       }
+      ++i;
     }
   }
   if (in_run) {
-    for (const char r : run) {
-      put(r);
-    }
+    put_spaces(run);
   }
   if (given || size > 0) {
     piece[size++] = '\n';
   }
-  replacements.Add(std::string_view(piece).substr(0, size));
-  replacements.End();
+  rewrites.Add(std::string_view(piece).substr(0, size));
+  rewrites.End();
 }
 
 }  // namespace
@@ -350,8 +240,8 @@ void TabulateResults(std::string_view page_text, std::string_view separator, Tex
   for (const std::string_view run : lines) {
     size += run.size();
   }
-  RowReplacements replacements(separator, size, rows);
-  JoinLines(lines, std::max<std::size_t>(piece_size, 1), replacements);
+  TableRewrites rewrites(separator, size, rows);
+  JoinLines(lines, std::max<std::size_t>(piece_size, 1), rewrites);
   // What the tags left is text: an angle bracket in it is written as text.
   for (std::string& row : rows) {
     if (row.find_first_of("<>") != std::string::npos) {
