@@ -94,11 +94,48 @@ class Pass {
 
  private:
   void ReplaceMatches(std::string& out, bool last) {
+    switch (rewrite_) {
+      case Rewrite::kRowEnd:
+        return ReplaceMatchesOf<Rewrite::kRowEnd>(out, last);
+      case Rewrite::kRowStart:
+        return ReplaceMatchesOf<Rewrite::kRowStart>(out, last);
+      case Rewrite::kEdgeCellTags:
+        return ReplaceMatchesOf<Rewrite::kEdgeCellTags>(out, last);
+      case Rewrite::kCellBoundary:
+        return ReplaceMatchesOf<Rewrite::kCellBoundary>(out, last);
+      case Rewrite::kOtherTag:
+        return ReplaceMatchesOf<Rewrite::kOtherTag>(out, last);
+    }
+  }
+
+  // Where the next "<" at or after `at` stands that may start a match: one
+  // that the bytes a match needs right after it follow, as far as the text
+  // goes. Every other "<" starts none.
+  template <Rewrite kRewrite>
+  static std::size_t NextStart(std::string_view text, std::size_t at) {
+    using Lt = AnyOf<'<'>;
+    using Slash = AnyOf<'/'>;
+    using T = AnyOf<'t', 'T'>;
+    if constexpr (kRewrite == Rewrite::kRowEnd) {
+      return FindSequence<Lt, Slash, T, AnyOf<'r', 'R'>>(text, at);
+    } else if constexpr (kRewrite == Rewrite::kRowStart) {
+      return FindSequence<Lt, T, AnyOf<'r', 'R'>>(text, at);
+    } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
+      return FindSequence<Lt, AnyOf<'t', 'T', '/'>>(text, at);
+    } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
+      return FindSequence<Lt, Slash, T, AnyOf<'d', 'D', 'h', 'H'>>(text, at);
+    } else {
+      return FindAnyByte<'<'>(text, at);
+    }
+  }
+
+  template <Rewrite kRewrite>
+  void ReplaceMatchesOf(std::string& out, bool last) {
     const std::string_view text = text_;
     std::size_t at = search_;
-    while ((at = FindAnyByte<'<'>(text, at)) != kNone) {
+    while ((at = NextStart<kRewrite>(text, at)) != kNone) {
       looked_at_ = 1;
-      const Found found = Try(text, at, last);
+      const Found found = Try<kRewrite>(text, at, last);
       Count(looked_at_);
       if (found.outcome == Outcome::kNoMatch) {
         ++at;
@@ -125,6 +162,7 @@ class Pass {
   }
 
   // The search of this rewrite from the "<" at `at`.
+  template <Rewrite kRewrite>
   Found Try(std::string_view text, std::size_t at, bool last) {
     const Found more{last ? Outcome::kNoMatch : Outcome::kMore};
     const Found none{Outcome::kNoMatch};
@@ -150,56 +188,50 @@ class Pass {
     const auto slash = [](char c) { return c == '/'; };
     const auto t = [](char c) { return Is(c, 't'); };
     const auto r = [](char c) { return Is(c, 'r'); };
-    switch (rewrite_) {
-      case Rewrite::kRowEnd: {
-        const Found start = prefix(at + 1, slash, t, r);
-        if (start.outcome != Outcome::kMatch) {
-          return start;
-        }
-        const std::size_t close = NextClose(text, start.end);
-        return close == kNone ? more : Found{Outcome::kMatch, close + 1};
+    if constexpr (kRewrite == Rewrite::kRowEnd) {
+      const Found start = prefix(at + 1, slash, t, r);
+      if (start.outcome != Outcome::kMatch) {
+        return start;
       }
-      case Rewrite::kRowStart: {
-        const Found start = prefix(at + 1, t, r);
-        return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+      const std::size_t close = NextClose(text, start.end);
+      return close == kNone ? more : Found{Outcome::kMatch, close + 1};
+    } else if constexpr (kRewrite == Rewrite::kRowStart) {
+      const Found start = prefix(at + 1, t, r);
+      return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+    } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
+      const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+      const Found start = prefix(at + 1 + (closing ? 1 : 0), t, IsCellLetter);
+      if (start.outcome != Outcome::kMatch) {
+        return start;
       }
-      case Rewrite::kEdgeCellTags: {
-        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
-        const Found start = prefix(at + 1 + (closing ? 1 : 0), t, IsCellLetter);
-        if (start.outcome != Outcome::kMatch) {
-          return start;
-        }
-        const Found tag = TagEnd(text, start.end, more);
-        if (tag.outcome != Outcome::kMatch) {
-          return tag;
-        }
-        // An opening tag that begins a line.
-        if (!closing && (at == 0 ? at_start_ : IsLineSeparator(text[at - 1]))) {
-          return tag;
-        }
-        // A tag that ends a line, or the text.
-        if (tag.end == text.size()) {
-          return last ? tag : more;
-        }
-        return IsLineSeparator(text[tag.end]) ? tag : none;
+      const Found tag = TagEnd(text, start.end, more);
+      if (tag.outcome != Outcome::kMatch) {
+        return tag;
       }
-      case Rewrite::kCellBoundary: {
-        const Found end_tag = prefix(at + 1, slash, t, IsCellLetter);
-        if (end_tag.outcome != Outcome::kMatch) {
-          return end_tag;
-        }
-        const std::size_t close = NextClose(text, end_tag.end);
-        if (close == kNone) {
-          return more;
-        }
-        const Found start = prefix(
-            close + 1, [](char c) { return c == '<'; }, t, IsCellLetter);
-        return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+      // An opening tag that begins a line.
+      if (!closing && (at == 0 ? at_start_ : IsLineSeparator(text[at - 1]))) {
+        return tag;
       }
-      case Rewrite::kOtherTag:
-        return TagEnd(text, at + 1, more);
+      // A tag that ends a line, or the text.
+      if (tag.end == text.size()) {
+        return last ? tag : more;
+      }
+      return IsLineSeparator(text[tag.end]) ? tag : none;
+    } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
+      const Found end_tag = prefix(at + 1, slash, t, IsCellLetter);
+      if (end_tag.outcome != Outcome::kMatch) {
+        return end_tag;
+      }
+      const std::size_t close = NextClose(text, end_tag.end);
+      if (close == kNone) {
+        return more;
+      }
+      const Found start = prefix(
+          close + 1, [](char c) { return c == '<'; }, t, IsCellLetter);
+      return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+    } else {
+      return TagEnd(text, at + 1, more);
     }
-    return none;
   }
 
   // The end of a tag whose inside starts at `from`: after the first ">" that

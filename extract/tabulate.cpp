@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "extract/page_text.h"
 #include "extract/table_rewrites.h"
 #include "util/byte_search.h"
@@ -119,6 +123,38 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
   return kinds;
 }();
 
+// Where the bytes from `from` on that JoinLines writes as they are end: at
+// the next LF, CR, VT, FF or TAB, or at a space right after a ">", where
+// whitespace begins a line. The other bytes after a ">" begin a line too, but
+// are written as they are all the same. The byte at `from` is one so written.
+std::size_t PlainEnd(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = from + 1;
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+    __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                 _mm_cmpeq_epi8(before, _mm_set1_epi8('>')));
+    for (const char c : {'\n', '\r', '\v', '\f', '\t'}) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    }
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    const char c = data[at];
+    if (c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\t' ||
+        (c == ' ' && data[at - 1] == '>')) {
+      return at;
+    }
+  }
+  return size;
+}
+
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one
 // line, ended by a line break, given to `rewrites` in pieces of about
 // `piece_size` bytes: the whitespace in front of a "<" that begins a line
@@ -198,13 +234,12 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
         in_run = true;
         continue;
       }
-      // Outside leading whitespace, the bytes up to the next line end (the
-      // kLineEnd bytes) or TAB are written as they are.
+      // Outside leading whitespace, the bytes up to the next line break or
+      // TAB are written as they are (see PlainEnd).
       if ((kind & kLineEnd) == 0 && c != '\t') {
-        const std::size_t end =
-            std::min(FindAnyByte<'>', '\n', '\r', '\v', '\f', '\t'>(text, i + 1), text.size());
+        const std::size_t end = PlainEnd(text, i);
         put_plain(text.substr(i, end - i));
-        line_start = false;
+        line_start = text[end - 1] == '>';
         i = end;
         continue;
       }
@@ -244,7 +279,7 @@ void TabulateResults(std::string_view page_text, std::string_view separator, Tex
   JoinLines(lines, std::max<std::size_t>(piece_size, 1), rewrites);
   // What the tags left is text: an angle bracket in it is written as text.
   for (std::string& row : rows) {
-    if (row.find_first_of("<>") != std::string::npos) {
+    if (FindAnyByte<'<', '>'>(row, 0) != std::string_view::npos) {
       row = SafeHtmlText(row);
     }
   }

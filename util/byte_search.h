@@ -66,4 +66,55 @@ inline std::size_t FindOtherByte(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
+// A set of bytes, for FindSequence.
+template <char... Bytes>
+struct AnyOf {
+  static bool Has(char c) { return ((c == Bytes) || ...); }
+#if defined(__SSE2__)
+  // 0xFF where a byte of `block` is in the set.
+  static __m128i Hits(__m128i block) {
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
+    return hits;
+  }
+#endif
+};
+
+// Where the first byte of `text` at or after `from` stands that is in
+// `First`, and that bytes in each of `Then` follow, one for each set, in
+// order; a byte the text ends before is taken to fit, so that a caller can
+// tell what the next piece of a text may bring. npos when none does.
+template <typename First, typename... Then>
+inline std::size_t FindSequence(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  constexpr std::size_t kAfter = sizeof...(Then);
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const auto load = [&](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
+  };
+  for (; at + 16 + kAfter <= size; at += 16) {
+    __m128i hits = First::Hits(load(at));
+    std::size_t next = at;
+    ((hits = _mm_and_si128(hits, Then::Hits(load(++next)))), ...);
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    if (!First::Has(data[at])) {
+      continue;
+    }
+    std::size_t next = at;
+    bool fits = true;
+    ((fits = fits && (++next >= size || Then::Has(data[next]))), ...);
+    if (fits) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace quorvel
