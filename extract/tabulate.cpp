@@ -199,9 +199,16 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
   bool in_run = false;
   std::string run;
   const auto put_spaces = [&](std::string_view spaces) {
-    for (const char c : spaces) {
-      if (c != '\n') {
-        put(c);
+    while (!spaces.empty()) {
+      const std::size_t end = std::min(FindAnyByte<'\n', '\t'>(spaces, 0), spaces.size());
+      put_plain(spaces.substr(0, end));
+      if (end < spaces.size()) {
+        if (spaces[end] == '\t') {
+          put(' ');
+        }
+        spaces.remove_prefix(end + 1);
+      } else {
+        spaces = {};
       }
     }
   };

@@ -171,7 +171,15 @@ int Utf8Length(std::string_view text, std::size_t at) {
 std::size_t Utf8PrefixLength(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    // A page is mostly ASCII: eight bytes with no high bit pass at once.
+    // A page is mostly ASCII: 32 or eight bytes with no high bit pass at once.
+    std::uint64_t block[4];
+    if (text.size() - at >= sizeof block) {
+      std::memcpy(block, text.data() + at, sizeof block);
+      if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080U) == 0) {
+        at += sizeof block;
+        continue;
+      }
+    }
     std::uint64_t eight = 0;
     if (text.size() - at >= sizeof eight) {
       std::memcpy(&eight, text.data() + at, sizeof eight);
