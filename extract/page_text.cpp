@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/byte_search.h"
+
 namespace quorvel {
 namespace {
 
@@ -34,6 +36,22 @@ std::string SafeHtmlText(std::string_view text) {
   }
   safe.append(text.substr(done));
   return safe;
+}
+
+std::size_t TagEnd(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  for (;;) {
+    const std::size_t stop = FindAnyByte<'>', '"', '\''>(text, at);
+    if (stop == std::string_view::npos || text[stop] == '>') {
+      return stop;
+    }
+    const std::size_t quote_end =
+        text[stop] == '"' ? FindAnyByte<'"'>(text, stop + 1) : FindAnyByte<'\''>(text, stop + 1);
+    if (quote_end == std::string_view::npos) {
+      return std::string_view::npos;
+    }
+    at = quote_end + 1;
+  }
 }
 
 }  // namespace quorvel

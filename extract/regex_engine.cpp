@@ -495,7 +495,7 @@ struct RegexEngine::Impl {
   void Begin(std::string_view text) { Begin(text.size()); }
 
   void Begin(std::size_t size) {
-    const std::uint64_t limit = std::min(kStepFloor + kStepsPerByte * size, kStepCeiling);
+    const std::uint64_t limit = SearchStepLimit(size);
     budget = StepBudget{limit};
     pcre2_set_match_limit(match_context, static_cast<std::uint32_t>(limit));
   }
@@ -529,8 +529,7 @@ struct RegexEngine::Impl {
       return Found::kPartial;
     }
     if (rc < 0) {
-      throw PatternTooComplex("The page is too complex to read: a search for \"" + pattern +
-                              "\" went over its limit.");
+      throw SearchOverItsLimit(pattern);
     }
     match_start = ovector[0];
     match_end = std::max(ovector[1], ovector[0]);
@@ -597,6 +596,15 @@ struct RegexEngine::Impl {
     budget.attempt = std::string_view::npos;
   }
 };
+
+std::uint64_t SearchStepLimit(std::size_t size) {
+  return std::min(kStepFloor + kStepsPerByte * size, kStepCeiling);
+}
+
+PatternTooComplex SearchOverItsLimit(std::string_view pattern) {
+  return PatternTooComplex("The page is too complex to read: a search for \"" +
+                           std::string(pattern) + "\" went over its limit.");
+}
 
 RegexEngine::RegexEngine() : impl_(std::make_unique<Impl>()) {}
 

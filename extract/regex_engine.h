@@ -23,6 +23,8 @@
 // same subject always gives the same result, whatever the machine's load.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +39,12 @@ class PatternTooComplex : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// For a search written out by hand in place of a pattern, bounded the same
+// way: the steps a search over a text of `size` bytes may take, and the
+// exception it throws when it goes over them.
+std::uint64_t SearchStepLimit(std::size_t size);
+PatternTooComplex SearchOverItsLimit(std::string_view pattern);
 
 class RegexEngine {
  public:

@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// The steps one rewrite may take, as for the engine's searches: a floor for
-// short texts plus a share per byte. A step is a byte looked at from a "<";
-// a results table takes about one per byte of its tags.
-constexpr std::uint64_t kStepFloor = 1'000'000;
-constexpr std::uint64_t kStepsPerByte = 8;
-constexpr std::uint64_t kStepCeiling = 4'000'000'000;
-
 // Text that waits for more text is searched again only once the waiting text
 // has grown by as much again, and at least by this many bytes.
 constexpr std::size_t kLeastWait = 4096;
@@ -77,7 +70,7 @@ class Pass {
       : rewrite_(rewrite),
         replacement_(std::move(replacement)),
         number_(number),
-        steps_left_(std::min(kStepFloor + kStepsPerByte * size, kStepCeiling)) {}
+        steps_left_(SearchStepLimit(size)) {}
 
   // Where the previous step writes its result.
   std::string& Room() { return text_; }
@@ -197,14 +190,14 @@ class Pass {
       return close == kNone ? more : Found{Outcome::kMatch, close + 1};
     } else if constexpr (kRewrite == Rewrite::kRowStart) {
       const Found start = prefix(at + 1, t, r);
-      return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+      return start.outcome != Outcome::kMatch ? start : EndOfTag(text, start.end, more);
     } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
       const bool closing = at + 1 < text.size() && text[at + 1] == '/';
       const Found start = prefix(at + 1 + (closing ? 1 : 0), t, IsCellLetter);
       if (start.outcome != Outcome::kMatch) {
         return start;
       }
-      const Found tag = TagEnd(text, start.end, more);
+      const Found tag = EndOfTag(text, start.end, more);
       if (tag.outcome != Outcome::kMatch) {
         return tag;
       }
@@ -228,39 +221,22 @@ class Pass {
       }
       const Found start = prefix(
           close + 1, [](char c) { return c == '<'; }, t, IsCellLetter);
-      return start.outcome != Outcome::kMatch ? start : TagEnd(text, start.end, more);
+      return start.outcome != Outcome::kMatch ? start : EndOfTag(text, start.end, more);
     } else {
-      return TagEnd(text, at + 1, more);
+      return EndOfTag(text, at + 1, more);
     }
   }
 
   // The end of a tag whose inside starts at `from`: after the first ">" that
   // no quoted value holds. `at_end` when the text ends first, or a quoted
   // value opens and never closes.
-  Found TagEnd(std::string_view text, std::size_t from, Found at_end) {
+  Found EndOfTag(std::string_view text, std::size_t from, Found at_end) {
     if (NextClose(text, from) == kNone) {
       return at_end;  // no ">" at all: nothing further need be looked at
     }
-    std::size_t p = from;
-    for (;;) {
-      const std::size_t stop = FindAnyByte<'>', '"', '\''>(text, p);
-      if (stop == kNone) {
-        looked_at_ += text.size() - p;
-        return at_end;
-      }
-      looked_at_ += stop + 1 - p;
-      if (text[stop] == '>') {
-        return Found{Outcome::kMatch, stop + 1};
-      }
-      const std::size_t quote_end =
-          text[stop] == '"' ? FindAnyByte<'"'>(text, stop + 1) : FindAnyByte<'\''>(text, stop + 1);
-      if (quote_end == kNone) {
-        looked_at_ += text.size() - stop - 1;
-        return at_end;
-      }
-      looked_at_ += quote_end - stop;
-      p = quote_end + 1;
-    }
+    const std::size_t close = TagEnd(text, from);
+    looked_at_ += (close == kNone ? text.size() : close + 1) - from;
+    return close == kNone ? at_end : Found{Outcome::kMatch, close + 1};
   }
 
   // Where the first ">" at or after `from` stands, or kNone; remembered,
@@ -280,8 +256,7 @@ class Pass {
 
   void Count(std::uint64_t steps) {
     if (steps > steps_left_) {
-      throw PatternTooComplex("The page is too complex to read: a search for \"" +
-                              TableRewritePattern(number_) + "\" went over its limit.");
+      throw SearchOverItsLimit(TableRewritePattern(number_));
     }
     steps_left_ -= steps;
   }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
+#include "util/byte_search.h"
 
 namespace quorvel {
 namespace {
@@ -52,6 +54,50 @@ std::int32_t Credits(std::string_view digits) {
   return value;
 }
 
+// The row start tags of a page that have attributes, in page order: the
+// matches of "(?i)(<tr\s" kTagInsidePattern ">)", one after another. Each
+// is decided at its "<tr" and the ">" that ends it (TagEnd), without the
+// engine's general search; the search is bounded in steps as the engine's
+// is (SearchStepLimit).
+class RowStarts {
+ public:
+  explicit RowStarts(std::string_view page)
+      : page_(page), last_close_(page.rfind('>')), steps_left_(SearchStepLimit(page.size())) {}
+
+  // The next tag, in `tag`; false when there is none.
+  bool Next(std::string_view& tag) {
+    using Space = AnyOf<' ', '\t', '\n', '\r', '\f'>;
+    while ((at_ = FindSequence<AnyOf<'<'>, AnyOf<'t', 'T'>, AnyOf<'r', 'R'>, Space>(page_, at_)) !=
+           std::string_view::npos) {
+      // A tag ends at a ">": none stands after the last one.
+      if (last_close_ == std::string_view::npos || at_ + 4 > last_close_) {
+        break;
+      }
+      const std::size_t close = TagEnd(page_, at_ + 4);
+      const std::uint64_t steps = (close == std::string_view::npos ? page_.size() : close) - at_;
+      if (steps > steps_left_) {
+        throw SearchOverItsLimit("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)");
+      }
+      steps_left_ -= steps;
+      if (close == std::string_view::npos) {
+        ++at_;
+        continue;
+      }
+      tag = page_.substr(at_, close + 1 - at_);
+      at_ = close + 1;
+      return true;
+    }
+    at_ = page_.size();
+    return false;
+  }
+
+ private:
+  std::string_view page_;
+  std::size_t last_close_;
+  std::uint64_t steps_left_;
+  std::size_t at_ = 0;
+};
+
 // Adds to `names` the data-name of every row start tag of the volunteers
 // table, in page order (pages saved since the 2026 redesign), and to `rows`,
 // when given, the row with its roles and credits:
@@ -64,9 +110,6 @@ bool FindVolunteerRows(std::string_view page, TextLines& names, std::vector<Volu
   if (page.find(kRowClass) == std::string_view::npos) {
     return false;
   }
-  // A row start tag with attributes, whose quoted values may hold ">".
-  RegexEngine row;
-  row.SetPattern("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)");
   // The class list holds "Volunteers-table-row" as one of its names.
   RegexEngine volunteer_class;
   volunteer_class.SetPattern(
@@ -80,13 +123,12 @@ bool FindVolunteerRows(std::string_view page, TextLines& names, std::vector<Volu
   RegexEngine data_credits;
   data_credits.SetPattern(AttributePattern("data-volunteercredits"));
 
-  std::string_view rest = page;
-  while (row.Exec(rest)) {
-    const std::string tag = row.Group(1);
-    rest.remove_prefix(row.MatchStart() + tag.size());
+  RowStarts row_starts(page);
+  std::string_view tag;
+  while (row_starts.Next(tag)) {
     // Most rows are results rows: a tag without the class name in any form
     // is passed over before the patterns run.
-    if (tag.find(kRowClass) != std::string::npos && volunteer_class.Exec(tag) &&
+    if (tag.find(kRowClass) != std::string_view::npos && volunteer_class.Exec(tag) &&
         data_name.Exec(tag)) {
       names.push_back(data_name.Group(1) + data_name.Group(2));
       if (rows != nullptr) {

@@ -348,9 +348,10 @@ TEST(AssembleReportData, SurvivesHostileInput) {
        head_and_table +
            Repeated("<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\"><a>", kLarge),
        too_complex("(?i).*<h3 class=\"paddedtandb\">[^<]*</h3>\\s*<p class=\"paddedb\">(.*?)</p>")},
+      // No row start has its ">": each search for one ends at once.
       {"repeated volunteer rows without an end",
        head_and_table + Repeated("<tr class=\"Volunteers-table-row\" data-name=\"", kLarge),
-       too_complex("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)")},
+       kNoVolunteers},
       // Each remaining pattern that can be made to search without end, on a
       // page made for it, ends at its limit.
       {"an event name of spaces before a word ending in \"parkrun\"",
@@ -362,6 +363,9 @@ TEST(AssembleReportData, SurvivesHostileInput) {
       {"closing cell tags whose quotes pair across them",
        std::string(kHead) + "<table>" + Repeated("</td'", kBound) + ">x<b></table>" + kVolunteers,
        too_complex("(?im)^<t[dh]" + tag + ">|</?t[dh]" + tag + ">$")},
+      {"volunteer row starts whose quotes pair across them",
+       head_and_table + "<tr class=\"Volunteers-table-row\" " + Repeated("<tr \"", kBound) + "'>",
+       too_complex("(?i)(<tr\\s" + tag + ">)")},
       {"volunteer links that never end",
        head_and_table + "<h3 class=\"paddedtandb\">x</h3><p class=\"paddedb\">" +
            Repeated("<a>x", kBound) + "</p>",
