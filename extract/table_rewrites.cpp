@@ -108,15 +108,15 @@ class Pass {
   static std::size_t NextStart(std::string_view text, std::size_t at) {
     using Lt = AnyOf<'<'>;
     using Slash = AnyOf<'/'>;
-    using T = AnyOf<'t', 'T'>;
+    using T = AnyLetter<'t'>;
     if constexpr (kRewrite == Rewrite::kRowEnd) {
-      return FindSequence<Lt, Slash, T, AnyOf<'r', 'R'>>(text, at);
+      return FindSequence<Lt, Slash, T, AnyLetter<'r'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kRowStart) {
-      return FindSequence<Lt, T, AnyOf<'r', 'R'>>(text, at);
+      return FindSequence<Lt, T, AnyLetter<'r'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
       return FindSequence<Lt, AnyOf<'t', 'T', '/'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
-      return FindSequence<Lt, Slash, T, AnyOf<'d', 'D', 'h', 'H'>>(text, at);
+      return FindSequence<Lt, Slash, T, AnyLetter<'d', 'h'>>(text, at);
     } else {
       return FindAnyByte<'<'>(text, at);
     }

@@ -123,6 +123,14 @@ constexpr std::array<unsigned char, 256> kCharKinds = [] {
   return kinds;
 }();
 
+#if defined(__SSE2__)
+// 0xFF where a byte of `block` is TAB, LF, VT, FF or CR (9 to 13).
+__m128i TabToCr(__m128i block) {
+  const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8('\r' - '\t')), offset);
+}
+#endif
+
 // Where the bytes from `from` on that JoinLines writes as they are end: at
 // the next LF, CR, VT, FF or TAB, or at a space right after a ">", where
 // whitespace begins a line. The other bytes after a ">" begin a line too, but
@@ -135,11 +143,9 @@ std::size_t PlainEnd(std::string_view text, std::size_t from) {
   for (; at + 16 <= size; at += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
-    __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                                 _mm_cmpeq_epi8(before, _mm_set1_epi8('>')));
-    for (const char c : {'\n', '\r', '\v', '\f', '\t'}) {
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
-    }
+    const __m128i space_after_tag = _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('>')));
+    const __m128i hits = _mm_or_si128(TabToCr(block), space_after_tag);
     if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
@@ -147,12 +153,36 @@ std::size_t PlainEnd(std::string_view text, std::size_t from) {
 #endif
   for (; at < size; ++at) {
     const char c = data[at];
-    if (c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\t' ||
-        (c == ' ' && data[at - 1] == '>')) {
+    if ((c >= '\t' && c <= '\r') || (c == ' ' && data[at - 1] == '>')) {
       return at;
     }
   }
   return size;
+}
+
+// Where the whitespace ("\s": space, TAB, LF, CR, FF) from `from` on ends:
+// the next byte that is none of them, or npos.
+std::size_t SpacesEnd(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i spaces =
+        _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\v')), TabToCr(block)),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+    if (const int mask = _mm_movemask_epi8(spaces) ^ 0xFFFF; mask != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    if ((kCharKinds[static_cast<unsigned char>(data[at])] & kSpace) == 0) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one
@@ -216,7 +246,7 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
     std::size_t i = 0;
     while (i < text.size()) {
       if (in_run) {
-        const std::size_t end = FindOtherByte<' ', '\t', '\n', '\r', '\f'>(text, i);
+        const std::size_t end = SpacesEnd(text, i);
         if (end == std::string_view::npos) {
           for (const char c : text.substr(i)) {
             if (c != '\n') {

@@ -40,32 +40,6 @@ inline std::size_t FindAnyByte(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-// Where the first byte of `text` at or after `from` that is none of `Bytes`
-// stands; npos when every one is: the end of a run of whitespace, say.
-template <char... Bytes>
-inline std::size_t FindOtherByte(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t at = from;
-#if defined(__SSE2__)
-  for (; at + 16 <= size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
-    if (const int mask = _mm_movemask_epi8(hits) ^ 0xFFFF; mask != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-#endif
-  for (; at < size; ++at) {
-    const char c = data[at];
-    if (!((c == Bytes) || ...)) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // A set of bytes, for FindSequence.
 template <char... Bytes>
 struct AnyOf {
@@ -75,6 +49,22 @@ struct AnyOf {
   static __m128i Hits(__m128i block) {
     __m128i hits = _mm_setzero_si128();
     ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
+    return hits;
+  }
+#endif
+};
+
+// ASCII letters in either case, for FindSequence: AnyLetter<'t'> is "t" or
+// "T". A byte with the case bit set is the lower-case letter only when it is
+// one of the two.
+template <char... Lower>
+struct AnyLetter {
+  static bool Has(char c) { return (((c | 0x20) == Lower) || ...); }
+#if defined(__SSE2__)
+  static __m128i Hits(__m128i block) {
+    const __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(Lower)))), ...);
     return hits;
   }
 #endif
