@@ -51,17 +51,18 @@ std::size_t CompactLineEnds(char* text, std::size_t size) {
   if (first == nullptr) {
     return size;
   }
-  // A CR LF pair becomes one LF, so the text only shrinks.
+  // A CR LF pair becomes one LF, so the text only shrinks: the bytes up to
+  // each next CR move down a line at a time.
   std::size_t out = static_cast<const char*>(first) - text;
-  for (std::size_t i = out; i < size; ++i) {
-    if (text[i] == '\r') {
-      text[out++] = '\n';
-      if (i + 1 < size && text[i + 1] == '\n') {
-        ++i;
-      }
-    } else {
-      text[out++] = text[i];
-    }
+  std::size_t at = out;  // a CR
+  while (at < size) {
+    text[out++] = '\n';
+    at += at + 1 < size && text[at + 1] == '\n' ? 2 : 1;
+    const void* const next = std::memchr(text + at, '\r', size - at);
+    const std::size_t end = next == nullptr ? size : static_cast<const char*>(next) - text;
+    std::memmove(text + out, text + at, end - at);
+    out += end - at;
+    at = end;
   }
   return out;
 }
