@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "extract/page_text.h"
+#include "extract/regex_engine.h"
 
 namespace quorvel {
 namespace {
@@ -85,6 +89,59 @@ TEST(ExtractVolunteers, RowsOfTheVolunteersTable) {
     TextLines lines;
     ASSERT_TRUE(ExtractVolunteers(NormaliseLineEnds(c.page), English(), lines)) << c.name;
     EXPECT_EQ(lines, c.names) << c.name;
+  }
+}
+
+// The row tags are what the engine's search for them finds, tag after tag,
+// in texts of row tags, quotes and ">" at random.
+TEST(ExtractVolunteers, RowTagsAreThoseOfTheRowPattern) {
+  RegexEngine row, volunteer_class, data_name;
+  ASSERT_TRUE(row.SetPattern("(?i)(<tr\\s" + std::string(kTagInsidePattern) + ">)"));
+  ASSERT_TRUE(volunteer_class.SetPattern(
+      "\\s(?i:class)\\s*=\\s*(?:\"(?:[^\"]*\\s)?Volunteers-table-row(?:\\s[^\"]*)?\""
+      "|'(?:[^']*\\s)?Volunteers-table-row(?:\\s[^']*)?'|Volunteers-table-row[\\s>/])"));
+  ASSERT_TRUE(data_name.SetPattern("\\s(?i:data-name)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+  const auto by_pattern = [&](std::string_view page) {
+    TextLines names;
+    std::string_view rest = page;
+    while (row.Exec(rest)) {
+      const std::string tag = row.Group(1);
+      rest.remove_prefix(row.MatchEnd());
+      if (volunteer_class.Exec(tag) && data_name.Exec(tag)) {
+        names.push_back(SafeHtmlText(data_name.Group(1) + data_name.Group(2)));
+      }
+    }
+    return names;
+  };
+  const std::string_view tokens[] = {
+      "<tr",
+      "<TR",
+      " ",
+      "\t",
+      "\n",
+      "\v",
+      "\"",
+      "'",
+      ">",
+      "<",
+      "a",
+      "</tr>",
+      "<td>",
+      " class=\"Volunteers-table-row\"",
+      " class='x Volunteers-table-row'",
+      " data-name=\"Ann\"",
+      " data-name='B>b'",
+  };
+  std::mt19937 random(26);
+  for (int i = 0; i < 3000; ++i) {
+    std::string page;
+    const std::size_t count = random() % 30;
+    for (std::size_t j = 0; j < count; ++j) {
+      page += tokens[random() % std::size(tokens)];
+    }
+    TextLines names;
+    ExtractVolunteers(page, English(), names);
+    EXPECT_EQ(names, by_pattern(page)) << page;
   }
 }
 
