@@ -136,53 +136,42 @@ __m128i TabToCr(__m128i block) {
 // whitespace begins a line. The other bytes after a ">" begin a line too, but
 // are written as they are all the same. The byte at `from` is one so written.
 std::size_t PlainEnd(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t at = from + 1;
+  struct Test {
 #if defined(__SSE2__)
-  for (; at + 16 <= size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
-    const __m128i space_after_tag = _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
-                                                  _mm_cmpeq_epi8(before, _mm_set1_epi8('>')));
-    const __m128i hits = _mm_or_si128(TabToCr(block), space_after_tag);
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    static __m128i Hits(const char* data, std::size_t at) {
+      const __m128i block = LoadBlock(data, at);
+      const __m128i space_after_tag =
+          _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                        _mm_cmpeq_epi8(LoadBlock(data, at - 1), _mm_set1_epi8('>')));
+      return _mm_or_si128(TabToCr(block), space_after_tag);
     }
-  }
 #endif
-  for (; at < size; ++at) {
-    const char c = data[at];
-    if ((c >= '\t' && c <= '\r') || (c == ' ' && data[at - 1] == '>')) {
-      return at;
+    static bool Fits(std::string_view text, std::size_t at) {
+      const char c = text[at];
+      return (c >= '\t' && c <= '\r') || (c == ' ' && text[at - 1] == '>');
     }
-  }
-  return size;
+  };
+  return std::min(FindFirst<Test>(text, from + 1), text.size());
 }
 
 // Where the whitespace ("\s": space, TAB, LF, CR, FF) from `from` on ends:
 // the next byte that is none of them, or npos.
 std::size_t SpacesEnd(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t at = from;
+  struct Test {
 #if defined(__SSE2__)
-  for (; at + 16 <= size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i spaces =
-        _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\v')), TabToCr(block)),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
-    if (const int mask = _mm_movemask_epi8(spaces) ^ 0xFFFF; mask != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    static __m128i Hits(const char* data, std::size_t at) {
+      const __m128i block = LoadBlock(data, at);
+      const __m128i spaces =
+          _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\v')), TabToCr(block)),
+                       _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')));
+      return _mm_xor_si128(spaces, _mm_set1_epi8(-1));
     }
-  }
 #endif
-  for (; at < size; ++at) {
-    if ((kCharKinds[static_cast<unsigned char>(data[at])] & kSpace) == 0) {
-      return at;
+    static bool Fits(std::string_view text, std::size_t at) {
+      return (kCharKinds[static_cast<unsigned char>(text[at])] & kSpace) == 0;
     }
-  }
-  return std::string_view::npos;
+  };
+  return FindFirst<Test>(text, from);
 }
 
 // The text of `lines` (runs of lines as TableLines cuts them) joined into one

@@ -11,29 +11,31 @@
 
 namespace quorvel {
 
-// Where the first byte of `text` at or after `from` that is one of `Bytes`
-// stands; npos when none does. Sixteen bytes are compared at once where the
-// processor has SSE2, every x86-64 among them; elsewhere (the browser) one
-// at a time. Inline: the bytes sought are usually a dozen bytes apart, too
-// close for a call to pay.
-template <char... Bytes>
-inline std::size_t FindAnyByte(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
+#if defined(__SSE2__)
+// The sixteen bytes of `data` from `at` on.
+inline __m128i LoadBlock(const char* data, std::size_t at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+}
+#endif
+
+// Where the first position of `text` at or after `from` stands that `Test`
+// takes, npos when none does: `Test::Fits(text, at)` tells of one position,
+// and where the processor has SSE2, `Test::Hits(data, at)` of sixteen at
+// once, with 0xFF for each that fits; it may look at `kAfter` bytes beyond
+// them.
+template <typename Test, std::size_t kAfter = 0>
+inline std::size_t FindFirst(std::string_view text, std::size_t from) {
   const std::size_t size = text.size();
   std::size_t at = from;
 #if defined(__SSE2__)
-  for (; at + 16 <= size; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+  for (; at + 16 + kAfter <= size; at += 16) {
+    if (const int mask = _mm_movemask_epi8(Test::Hits(text.data(), at)); mask != 0) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
   }
 #endif
   for (; at < size; ++at) {
-    const char c = data[at];
-    if (((c == Bytes) || ...)) {
+    if (Test::Fits(text, at)) {
       return at;
     }
   }
@@ -76,35 +78,36 @@ struct AnyLetter {
 // tell what the next piece of a text may bring. npos when none does.
 template <typename First, typename... Then>
 inline std::size_t FindSequence(std::string_view text, std::size_t from) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  constexpr std::size_t kAfter = sizeof...(Then);
-  std::size_t at = from;
+  struct Test {
 #if defined(__SSE2__)
-  const auto load = [&](std::size_t offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
-  };
-  for (; at + 16 + kAfter <= size; at += 16) {
-    __m128i hits = First::Hits(load(at));
-    std::size_t next = at;
-    ((hits = _mm_and_si128(hits, Then::Hits(load(++next)))), ...);
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    static __m128i Hits(const char* data, std::size_t at) {
+      __m128i hits = First::Hits(LoadBlock(data, at));
+      std::size_t next = at;
+      ((hits = _mm_and_si128(hits, Then::Hits(LoadBlock(data, ++next)))), ...);
+      return hits;
     }
-  }
 #endif
-  for (; at < size; ++at) {
-    if (!First::Has(data[at])) {
-      continue;
+    static bool Fits(std::string_view text, std::size_t at) {
+      if (!First::Has(text[at])) {
+        return false;
+      }
+      std::size_t next = at;
+      bool fits = true;
+      ((fits = fits && (++next >= text.size() || Then::Has(text[next]))), ...);
+      return fits;
     }
-    std::size_t next = at;
-    bool fits = true;
-    ((fits = fits && (++next >= size || Then::Has(data[next]))), ...);
-    if (fits) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
+  };
+  return FindFirst<Test, sizeof...(Then)>(text, from);
+}
+
+// Where the first byte of `text` at or after `from` that is one of `Bytes`
+// stands; npos when none does. Sixteen bytes are compared at once where the
+// processor has SSE2, every x86-64 among them; elsewhere (the browser) one
+// at a time. Inline: the bytes sought are usually a dozen bytes apart, too
+// close for a call to pay.
+template <char... Bytes>
+inline std::size_t FindAnyByte(std::string_view text, std::size_t from) {
+  return FindSequence<AnyOf<Bytes...>>(text, from);
 }
 
 }  // namespace quorvel
