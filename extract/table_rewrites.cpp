@@ -134,7 +134,7 @@ class Pass {
         ++at;
         continue;
       }
-      out.append(text, written_, at - written_);
+      out.append(text.data() + written_, at - written_);
       if (found.outcome == Outcome::kMore) {
         // From this "<" on, the text waits for more.
         written_ = at;
@@ -143,7 +143,9 @@ class Pass {
         wait_for_ = text_.size() + std::max(text_.size() - written_, kLeastWait);
         return;
       }
-      out += replacement_;
+      if (!replacement_.empty()) {
+        out += replacement_;
+      }
       written_ = found.end;
       at = found.end;
     }

@@ -1,6 +1,7 @@
 #include "report/classify.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,25 @@ std::string_view Cell(std::string_view row, int number) {
     row.remove_prefix(separator + 1);
   }
   return row.substr(0, row.find(kSeparator));
+}
+
+// The first `kCount` cells of a row, as Cell gives them, cut in one pass.
+template <std::size_t kCount>
+std::array<std::string_view, kCount> Cells(std::string_view row) {
+  std::array<std::string_view, kCount> cells;
+  bool ended = false;  // the row had fewer cells: the rest read as empty
+  for (std::string_view& cell : cells) {
+    if (ended) {
+      break;
+    }
+    const auto separator = row.find(kSeparator);
+    cell = row.substr(0, separator);
+    ended = separator == std::string_view::npos;
+    if (!ended) {
+      row.remove_prefix(separator + 1);
+    }
+  }
+  return cells;
 }
 
 // The value of `text` when it is a whole number in the 32-bit signed range:
@@ -82,13 +102,14 @@ struct Finisher {
 
 Finisher ReadFinisher(std::string_view row, std::int32_t position, const PageWords& words) {
   Finisher f;
-  f.position = std::string(Cell(row, 1));
+  const auto cells = Cells<6>(row);
+  f.position = std::string(cells[0]);
   f.position_value = position;
-  ParseNameCell(Cell(row, 2), f.name, f.run_count);
-  ParseGenderCell(Cell(row, 3), f.gender);
-  ParseClubCell(Cell(row, 5), f.club);
-  ParseTimeCell(Cell(row, 6), f.hours, f.minutes, f.seconds, f.note);
-  ParseAgeCell(Cell(row, 4), words.age_grade_words, f.category, f.grade);
+  ParseNameCell(cells[1], f.name, f.run_count);
+  ParseGenderCell(cells[2], f.gender);
+  ParseClubCell(cells[4], f.club);
+  ParseTimeCell(cells[5], f.hours, f.minutes, f.seconds, f.note);
+  ParseAgeCell(cells[3], words.age_grade_words, f.category, f.grade);
   f.junior = f.category.starts_with('J');
   if (!f.minutes.empty() && !f.seconds.empty()) {
     const int hours = ClockField(f.hours);
