@@ -17,11 +17,11 @@
 //
 // The rewrites find what these patterns find, match for match (the tests
 // hold them to the engine), but are written out by hand: every pattern
-// starts at a "<" and decides at once, where the engine's general search
-// would take five times as long over a large page. Like the engine's
-// searches, each rewrite's work is bounded in steps, never in time: a share
-// per byte of the text; over it, PatternTooComplex is thrown, naming the
-// rewrite's pattern.
+// starts at a "<" and is decided by the next few bytes and the ">" that ends
+// the tag, where the engine's general search took about three times as long.
+// Like the engine's searches, each rewrite's work is bounded in steps, never
+// in time, with the engine's share per byte of the text (SearchStepLimit);
+// over it, PatternTooComplex is thrown, naming the rewrite's pattern.
 #pragma once
 
 #include <cstddef>
