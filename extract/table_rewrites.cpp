@@ -20,11 +20,6 @@ constexpr std::size_t kLeastWait = 4096;
 
 enum class Rewrite { kRowEnd, kRowStart, kEdgeCellTags, kCellBoundary, kOtherTag };
 
-// "t" or "T", say: the letter case is not told apart.
-bool Is(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
-
-bool IsCellLetter(char c) { return Is(c, 'd') || Is(c, 'h'); }
-
 // What "^" and "$" of a multi-line pattern stand next to.
 bool IsLineSeparator(char c) { return c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -180,9 +175,11 @@ class Pass {
       looked_at_ += found.end - from;
       return found;
     };
-    const auto slash = [](char c) { return c == '/'; };
-    const auto t = [](char c) { return Is(c, 't'); };
-    const auto r = [](char c) { return Is(c, 'r'); };
+    const auto lt = &AnyOf<'<'>::Has;
+    const auto slash = &AnyOf<'/'>::Has;
+    const auto t = &AnyLetter<'t'>::Has;
+    const auto r = &AnyLetter<'r'>::Has;
+    const auto cell_letter = &AnyLetter<'d', 'h'>::Has;
     if constexpr (kRewrite == Rewrite::kRowEnd) {
       const Found start = prefix(at + 1, slash, t, r);
       if (start.outcome != Outcome::kMatch) {
@@ -195,7 +192,7 @@ class Pass {
       return start.outcome != Outcome::kMatch ? start : EndOfTag(text, start.end, more);
     } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
       const bool closing = at + 1 < text.size() && text[at + 1] == '/';
-      const Found start = prefix(at + 1 + (closing ? 1 : 0), t, IsCellLetter);
+      const Found start = prefix(at + 1 + (closing ? 1 : 0), t, cell_letter);
       if (start.outcome != Outcome::kMatch) {
         return start;
       }
@@ -213,7 +210,7 @@ class Pass {
       }
       return IsLineSeparator(text[tag.end]) ? tag : none;
     } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
-      const Found end_tag = prefix(at + 1, slash, t, IsCellLetter);
+      const Found end_tag = prefix(at + 1, slash, t, cell_letter);
       if (end_tag.outcome != Outcome::kMatch) {
         return end_tag;
       }
@@ -221,8 +218,7 @@ class Pass {
       if (close == kNone) {
         return more;
       }
-      const Found start = prefix(
-          close + 1, [](char c) { return c == '<'; }, t, IsCellLetter);
+      const Found start = prefix(close + 1, lt, t, cell_letter);
       return start.outcome != Outcome::kMatch ? start : EndOfTag(text, start.end, more);
     } else {
       return EndOfTag(text, at + 1, more);
@@ -251,8 +247,8 @@ class Pass {
     }
     close_from_ = from;
     close_size_ = text.size();
-    close_ = FindAnyByte<'>'>(text, std::min(from, text.size()));
-    looked_at_ += (close_ == kNone ? text.size() : close_ + 1) - std::min(from, text.size());
+    close_ = FindAnyByte<'>'>(text, from);
+    looked_at_ += (close_ == kNone ? text.size() : close_ + 1) - from;
     return close_;
   }
 

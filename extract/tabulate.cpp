@@ -213,22 +213,21 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
   };
   bool line_start = true;
   // Whitespace that began a line waits, and goes when a "<" follows: in
-  // `run` (without its line breaks) while it reaches over the end of a run of
-  // lines.
+  // `run` while it reaches over the end of a run of lines. Written, it loses
+  // its line breaks and its TABs become spaces.
   bool in_run = false;
   std::string run;
   const auto put_spaces = [&](std::string_view spaces) {
     while (!spaces.empty()) {
       const std::size_t end = std::min(FindAnyByte<'\n', '\t'>(spaces, 0), spaces.size());
       put_plain(spaces.substr(0, end));
-      if (end < spaces.size()) {
-        if (spaces[end] == '\t') {
-          put(' ');
-        }
-        spaces.remove_prefix(end + 1);
-      } else {
-        spaces = {};
+      if (end == spaces.size()) {
+        break;
       }
+      if (spaces[end] == '\t') {
+        put(' ');
+      }
+      spaces.remove_prefix(end + 1);
     }
   };
   for (const std::string_view text : lines) {
@@ -237,11 +236,7 @@ void JoinLines(const std::vector<std::string_view>& lines, std::size_t piece_siz
       if (in_run) {
         const std::size_t end = SpacesEnd(text, i);
         if (end == std::string_view::npos) {
-          for (const char c : text.substr(i)) {
-            if (c != '\n') {
-              run += c;
-            }
-          }
+          run.append(text.substr(i));
           break;
         }
         in_run = false;

@@ -22,33 +22,17 @@ namespace {
 // The results rows' cell separator.
 constexpr char kSeparator = '\t';
 
-// Cell `number` (from 1) of a row; a cell the row lacks reads as empty.
-std::string_view Cell(std::string_view row, int number) {
-  for (int cell = 1; cell < number; ++cell) {
-    const auto separator = row.find(kSeparator);
-    if (separator == std::string_view::npos) {
-      return {};
-    }
-    row.remove_prefix(separator + 1);
-  }
-  return row.substr(0, row.find(kSeparator));
-}
-
-// The first `kCount` cells of a row, as Cell gives them, cut in one pass.
+// The first `kCount` cells of a row; a cell the row lacks reads as empty.
 template <std::size_t kCount>
 std::array<std::string_view, kCount> Cells(std::string_view row) {
   std::array<std::string_view, kCount> cells;
-  bool ended = false;  // the row had fewer cells: the rest read as empty
   for (std::string_view& cell : cells) {
-    if (ended) {
-      break;
-    }
     const auto separator = row.find(kSeparator);
     cell = row.substr(0, separator);
-    ended = separator == std::string_view::npos;
-    if (!ended) {
-      row.remove_prefix(separator + 1);
+    if (separator == std::string_view::npos) {
+      break;
     }
+    row.remove_prefix(separator + 1);
   }
   return cells;
 }
@@ -416,7 +400,7 @@ bool ClassifyResults(const TextLines& rows, const EventDetails& details,
   const MilestoneSet milestone_set =
       IsJuniorEvent(details.event_name) ? MilestoneSet::kJuniorParkrun : MilestoneSet::kParkrun;
   for (const auto& row : rows) {
-    const auto position = PositionValue(Cell(row, 1));
+    const auto position = PositionValue(Cells<1>(row)[0]);
     if (!position) {
       continue;
     }
