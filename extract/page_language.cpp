@@ -150,7 +150,7 @@ bool HoldsIgnoringCase(std::string_view text, std::string_view word) {
 // How many of the page words of `table` the page holds.
 int WordsFound(const LanguageTable& table, std::string_view page) {
   const auto holds = [](std::string_view text, std::string_view word) {
-    return !word.empty() && text.find(word) != std::string_view::npos;
+    return FindExactly(text, word) != std::string_view::npos;
   };
   return holds(page, table.words.new_pb_note) + holds(page, table.words.first_timer_note) +
          holds(page, table.words.age_grade_words) +

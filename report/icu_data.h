@@ -3,7 +3,9 @@
 // looks in its whole data, which stays behind it: an item the part lacks is
 // read from the whole data, with the same result. The part's items lie
 // together, so reading them touches fewer pages of memory than reading the
-// same items from among all of ICU's locales.
+// same items from among all of ICU's locales. Where ICU's code is linked into
+// the program, the part is ICU's linked-in data, and the whole data is put
+// behind it from ICU's data library.
 #pragma once
 
 #include <string_view>

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -31,31 +35,93 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
                     [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
 }
 
-std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
-                                  std::size_t from) {
+namespace {
+
+#if defined(__SSE2__)
+// 0xFF where a byte of the sixteen at `at` is `c`, or, with `ignoring_case`
+// and `c` a letter, `c` in the other case: the case bit set, a byte is the
+// lower-case letter only when it is one of the two.
+__m128i BytesLike(const char* at, char c, bool ignoring_case) {
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if (ignoring_case && AsciiLower(c) != AsciiUpper(c)) {
+    block = _mm_or_si128(block, _mm_set1_epi8(0x20));
+    c = AsciiLower(c);
+  }
+  return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+}
+#endif
+
+// Where `needle` first occurs in `text` at or after `from`, its ASCII letters
+// in either case with `ignoring_case`. Where the processor has SSE2, sixteen
+// positions at a time are tested by the needle's first and last bytes, and
+// the needle is compared whole only where both fit: on a page, the bytes of
+// its words stand next to each other seldom, but each of them is common.
+// Elsewhere (the browser) a Horspool search, which skips by the window's last
+// byte.
+std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from,
+                     bool ignoring_case) {
   const std::size_t length = needle.size();
   if (length == 0 || from > text.size() || text.size() - from < length) {
     return std::string_view::npos;
   }
-  // How far the window may move when its last byte is a given byte.
-  std::array<std::size_t, 256> shift;
-  shift.fill(length);
-  for (std::size_t i = 0; i + 1 < length; ++i) {
-    const char c = needle[i];
-    shift[static_cast<unsigned char>(AsciiLower(c))] = length - 1 - i;
-    shift[static_cast<unsigned char>(AsciiUpper(c))] = length - 1 - i;
+  const auto fits = [&](std::size_t at) {
+    const std::string_view window = text.substr(at, length);
+    return ignoring_case ? StartsWithIgnoringAsciiCase(window, needle) : window == needle;
+  };
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const char* const data = text.data();
+  const char first = needle.front();
+  const char last = needle.back();
+  for (; at + length - 1 + 16 <= text.size(); at += 16) {
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(BytesLike(data + at, first, ignoring_case),
+                                        BytesLike(data + at + length - 1, last, ignoring_case))));
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (fits(candidate)) {
+        return candidate;
+      }
+    }
   }
-  // The window's last byte is looked at for the shift anyway: only a window
-  // whose last byte fits is compared whole.
-  const char last = AsciiLower(needle[length - 1]);
-  for (std::size_t at = from; at + length <= text.size();
-       at += shift[static_cast<unsigned char>(text[at + length - 1])]) {
-    if (AsciiLower(text[at + length - 1]) == last &&
-        StartsWithIgnoringAsciiCase(text.substr(at, length), needle)) {
+  for (; at + length <= text.size(); ++at) {
+    if (fits(at)) {
       return at;
     }
   }
   return std::string_view::npos;
+#else
+  // How far the window may move when its last byte is a given byte.
+  std::array<std::size_t, 256> shift;
+  shift.fill(length);
+  const auto forms = [&](char c) {
+    return ignoring_case ? std::array<char, 2>{AsciiLower(c), AsciiUpper(c)}
+                         : std::array<char, 2>{c, c};
+  };
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    for (const char form : forms(needle[i])) {
+      shift[static_cast<unsigned char>(form)] = length - 1 - i;
+    }
+  }
+  for (; at + length <= text.size();
+       at += shift[static_cast<unsigned char>(text[at + length - 1])]) {
+    if (fits(at)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+#endif
+}
+
+}  // namespace
+
+std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                                  std::size_t from) {
+  return FindText(text, needle, from, /*ignoring_case=*/true);
+}
+
+std::size_t FindExactly(std::string_view text, std::string_view needle, std::size_t from) {
+  return FindText(text, needle, from, /*ignoring_case=*/false);
 }
 
 std::vector<std::string> SplitFields(std::string_view text, char separator) {

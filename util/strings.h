@@ -24,11 +24,14 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 // Where `needle` first occurs in `text` at or after `from`, ignoring the
-// case of ASCII letters; npos when it does not (an empty `needle` occurs
-// nowhere). A Horspool search: a long needle lets it skip most of the text,
-// which may be a page of many megabytes, and nothing is copied.
+// case of ASCII letters, or as written; npos when it does not (an empty
+// `needle` occurs nowhere). For words on a page of many megabytes: sixteen
+// positions at a time are tested by the needle's first and last bytes, where
+// the processor can, which std::string_view::find does not (it stops at every
+// byte like the first), and nothing is copied.
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
                                   std::size_t from = 0);
+std::size_t FindExactly(std::string_view text, std::string_view needle, std::size_t from = 0);
 
 // The parts of `text` between the `separator`s, empty ones included: "a||b"
 // gives "a", "", "b", and "" gives one empty part.

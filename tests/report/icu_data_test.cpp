@@ -73,6 +73,15 @@ TEST_F(BuiltInIcuDataTest, EveryListedItemIsReadFromThePart) {
   EXPECT_GT(items, 0);
 }
 
+// What the part lacks is still read, from ICU's whole data behind it, also
+// where ICU's code is linked into the program and the part stands in for its
+// linked-in data: Zulu is no language of the tables.
+TEST_F(BuiltInIcuDataTest, AnItemThePartLacksIsReadFromTheWholeData) {
+  bool found = false;
+  EXPECT_FALSE(ReadFromBuiltInPart("", "res", "zu", found));
+  EXPECT_TRUE(found) << "zu.res is not read from ICU's whole data";
+}
+
 // Whatever ICU holds for a language table's locales (the language, and the
 // language with each site's country) in the trees the report reads lies in
 // the part: a language or site added to the tables adds its items to the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace quorvel {
 namespace {
 
@@ -36,6 +39,35 @@ TEST(FindIgnoringAsciiCase, FindsTheFirstOccurrenceInEitherCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(FindIgnoringAsciiCase(c.text, c.needle, c.from), c.found)
         << c.text << " / " << c.needle;
+  }
+}
+
+// Long texts, where sixteen positions are tested at once: every needle is
+// found where a plain search finds it, in either case or as written, from
+// every start, whether it stands at the start, across the sixteen, or in
+// the last bytes.
+TEST(FindIgnoringAsciiCase, FindsWhatAPlainSearchFindsInLongTexts) {
+  std::mt19937 random(26);
+  const std::string letters = "aAbB :";
+  const auto lower = [](std::string text) {
+    for (char& c : text) {
+      c = AsciiLower(c);
+    }
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 80)(random), ' ');
+    for (char& c : text) {
+      c = letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+    }
+    std::string needle(std::uniform_int_distribution<std::size_t>(1, 6)(random), ' ');
+    for (char& c : needle) {
+      c = letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+    }
+    const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    ASSERT_EQ(FindExactly(text, needle, from), text.find(needle, from)) << text << " / " << needle;
+    ASSERT_EQ(FindIgnoringAsciiCase(text, needle, from), lower(text).find(lower(needle), from))
+        << text << " / " << needle;
   }
 }
 
