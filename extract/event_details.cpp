@@ -7,6 +7,8 @@
 
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
+#include "util/byte_search.h"
+#include "util/strings.h"
 
 namespace quorvel {
 namespace {
@@ -61,79 +63,70 @@ struct EventHeading {
   std::string event_name, date, event_number;
 };
 
-// The forward search for one marker of the event's heading, match by match.
-class MarkerScan {
+// One marker of the event's heading: the pattern that reads it, and the
+// literal that the pattern starts with, in any letter case.
+class Marker {
  public:
-  explicit MarkerScan(std::string_view pattern) { engine_.SetPattern(pattern); }
-
-  // Finds the next match in `page` from where the last one ended; false at
-  // the end of the page.
-  bool Next(std::string_view page) {
-    found_ = offset_ < page.size() && engine_.Exec(page.substr(offset_));
-    if (found_) {
-      start_ = offset_ + engine_.MatchStart();
-      offset_ += engine_.MatchEnd();
-    }
-    return found_;
+  Marker(std::string_view start, std::string_view pattern) : start_(start) {
+    engine_.SetPattern("(?i)^" + std::string(pattern));
   }
 
-  bool found() const { return found_; }
-  // Where the match found last starts in the page.
-  std::size_t start() const { return start_; }
-  // Its group 1.
-  std::string text() const { return engine_.Group(1); }
+  // Whether the marker stands at the start of `text`; its group 1 then
+  // goes to `text_read`. The literal's last byte is looked at first: where
+  // "<" and "s" start many spans, it is seldom there.
+  bool ReadAt(std::string_view text, std::string& text_read) {
+    if (text.size() < start_.size() ||
+        AsciiLower(text[start_.size() - 1]) != AsciiLower(start_.back()) ||
+        !StartsWithIgnoringAsciiCase(text, start_) || !engine_.Exec(text)) {
+      return false;
+    }
+    text_read = engine_.Group(1);
+    return true;
+  }
 
  private:
+  std::string_view start_;
   RegexEngine engine_;
-  std::size_t offset_ = 0;
-  std::size_t start_ = 0;
-  bool found_ = false;
 };
 
 // The last plain level-one heading that a date span follows and, after it,
 // "<span>#" with digits; the last such date span; the last such number. The
 // markers match in any letter case. False when there is no such heading.
 bool FindEventHeading(std::string_view page, EventHeading& heading) {
-  // The three markers, each found by a search of its own (a literal start
-  // makes each search quick) and taken in page order:
+  // The three markers, taken in page order:
   //   <h1>Riverside parkrun</h1>
   //   <h3><span class="format-date">16/08/2025</span>...<span>#491</span></h3>
-  // A match holds a "<" only where it starts and (for the first two) at its
-  // end tag, which starts no marker, so no marker starts inside another.
-  MarkerScan names("(?i)<h1>([^<]+)</h1>");
-  MarkerScan dates("(?i)<span class=\"format-date\">([^<]+)</span>");
-  MarkerScan numbers("(?i)<span>#(\\d+)");
-  names.Next(page);
-  dates.Next(page);
-  numbers.Next(page);
+  // Each starts with "<h" or "<s", and only where a "<" and one of these two
+  // letters stand is a marker looked for. A match holds a "<" only where it
+  // starts and (for the first two) at its end tag, which starts no marker, so
+  // no marker starts inside another.
+  Marker name("<h1>", "<h1>([^<]+)</h1>");
+  Marker date("<span class=\"format-date\">", "<span class=\"format-date\">([^<]+)</span>");
+  Marker number("<span>#", "<span>#(\\d+)");
   bool found = false;
-  std::string last_name;         // of the last heading so far
-  std::string dated_name, date;  // of the last date after a heading
-  bool dated = false;
-  const auto before = [](const MarkerScan& a, const MarkerScan& b) {
-    return a.found() && (!b.found() || a.start() < b.start());
-  };
-  while (names.found() || dates.found() || numbers.found()) {
-    if (before(names, dates) && before(names, numbers)) {
-      last_name = names.text();
-      names.Next(page);
-    } else if (before(dates, numbers)) {
+  std::string last_name;          // of the last heading so far
+  std::string dated_name, dated;  // of the last date after a heading
+  bool has_date = false;
+  std::string read;
+  for (std::size_t at = FindSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, 0);
+       at != std::string_view::npos;
+       at = FindSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, at + 1)) {
+    const std::string_view rest = page.substr(at);
+    if (name.ReadAt(rest, read)) {
+      last_name = read;
+    } else if (date.ReadAt(rest, read)) {
       // A date counts only after a heading; the heading it belongs to is the
       // last one before it.
       if (!last_name.empty()) {
         dated_name = last_name;
-        date = dates.text();
-        dated = true;
+        dated = read;
+        has_date = true;
       }
-      dates.Next(page);
-    } else {
-      if (dated) {
-        heading.event_name = SafeHtmlText(dated_name);
-        heading.date = SafeHtmlText(date);
-        heading.event_number = numbers.text();
-        found = true;
-      }
-      numbers.Next(page);
+    } else if (has_date && number.ReadAt(rest, read)) {
+      heading.event_name = SafeHtmlText(dated_name);
+      heading.date = SafeHtmlText(dated);
+      heading.event_number = read;
+      found = true;
     }
   }
   return found;

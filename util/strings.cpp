@@ -38,17 +38,25 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 namespace {
 
 #if defined(__SSE2__)
-// 0xFF where a byte of the sixteen at `at` is `c`, or, with `ignoring_case`
-// and `c` a letter, `c` in the other case: the case bit set, a byte is the
-// lower-case letter only when it is one of the two.
-__m128i BytesLike(const char* at, char c, bool ignoring_case) {
-  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  if (ignoring_case && AsciiLower(c) != AsciiUpper(c)) {
-    block = _mm_or_si128(block, _mm_set1_epi8(0x20));
-    c = AsciiLower(c);
+// A test of sixteen bytes at once for one byte of a needle: 0xFF where a
+// byte is `c`, or, ignoring case and `c` a letter, `c` in the other case.
+// With the case bit set, a byte is the lower-case letter only when it is one
+// of the two.
+class BytesLike {
+ public:
+  BytesLike(char c, bool ignoring_case)
+      : fold_(_mm_set1_epi8(ignoring_case && AsciiLower(c) != AsciiUpper(c) ? 0x20 : 0)),
+        byte_(_mm_set1_epi8(ignoring_case ? AsciiLower(c) : c)) {}
+
+  __m128i At(const char* data) const {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    return _mm_cmpeq_epi8(_mm_or_si128(block, fold_), byte_);
   }
-  return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
-}
+
+ private:
+  __m128i fold_;
+  __m128i byte_;
+};
 #endif
 
 // Where `needle` first occurs in `text` at or after `from`, its ASCII letters
@@ -71,12 +79,12 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
   std::size_t at = from;
 #if defined(__SSE2__)
   const char* const data = text.data();
-  const char first = needle.front();
-  const char last = needle.back();
-  for (; at + length - 1 + 16 <= text.size(); at += 16) {
+  const BytesLike first(needle.front(), ignoring_case);
+  const BytesLike last(needle.back(), ignoring_case);
+  const std::size_t to_last = length - 1;
+  for (; at + to_last + 16 <= text.size(); at += 16) {
     auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(BytesLike(data + at, first, ignoring_case),
-                                        BytesLike(data + at + length - 1, last, ignoring_case))));
+        _mm_movemask_epi8(_mm_and_si128(first.At(data + at), last.At(data + at + to_last))));
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
       if (fits(candidate)) {

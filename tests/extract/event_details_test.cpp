@@ -65,6 +65,10 @@ TEST(ExtractEventDetails, FindsTheMarkersAsTheyStand) {
       {"character references stay",
        "<h1>St Anne&#039;s parkrun</h1><span class=\"format-date\">a</span><span>#1</span>", true,
        "St Anne&#039;s parkrun", "a", "1"},
+      {"among other spans and headings, a number before the date is passed over",
+       "<span>#9</span><h2>x</h2><h1>Riverside parkrun</h1><span class=\"format\">-</span>"
+       "<span class=\"format-date\">a</span><span>>#</span><span>#1</span>",
+       true, "Riverside parkrun", "a", "1"},
       {"no number", "<h1>Riverside parkrun</h1><span class=\"format-date\">a</span>", false, "", "",
        ""},
       {"empty page", "", false, "", "", ""},
