@@ -142,9 +142,11 @@ std::string Shown(std::string_view text) {
 // words, volunteers sentence.
 constexpr int kPageWordCount = 4;
 
-// Whether `text` holds `word`, its ASCII letters in either case.
+// Whether `text` holds `word`, its ASCII letters in either case. Looked for
+// from the end back: the volunteers sentence follows the results, near the
+// end of a page.
 bool HoldsIgnoringCase(std::string_view text, std::string_view word) {
-  return FindIgnoringAsciiCase(text, word) != std::string_view::npos;
+  return FindLastIgnoringAsciiCase(text, word) != std::string_view::npos;
 }
 
 // How many of the page words of `table` the page holds.

@@ -121,7 +121,54 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
 #endif
 }
 
+// Where the last `needle` in `text` that ends at or before `end` starts,
+// its ASCII letters in either case with `ignoring_case`: as FindText, from
+// the end back.
+std::size_t FindLastText(std::string_view text, std::string_view needle, std::size_t end,
+                         bool ignoring_case) {
+  const std::size_t length = needle.size();
+  end = std::min(end, text.size());
+  if (length == 0 || end < length) {
+    return std::string_view::npos;
+  }
+  const auto fits = [&](std::size_t at) {
+    const std::string_view window = text.substr(at, length);
+    return ignoring_case ? StartsWithIgnoringAsciiCase(window, needle) : window == needle;
+  };
+  // The positions before `left` are still to be tried, the last first.
+  std::size_t left = end - length + 1;
+#if defined(__SSE2__)
+  const char* const data = text.data();
+  const BytesLike first(needle.front(), ignoring_case);
+  const BytesLike last(needle.back(), ignoring_case);
+  const std::size_t to_last = length - 1;
+  for (; left >= 16; left -= 16) {
+    const std::size_t at = left - 16;
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(first.At(data + at), last.At(data + at + to_last))));
+    while (mask != 0) {
+      const int bit = 31 - __builtin_clz(mask);
+      if (fits(at + static_cast<std::size_t>(bit))) {
+        return at + static_cast<std::size_t>(bit);
+      }
+      mask &= ~(1U << bit);
+    }
+  }
+#endif
+  for (; left > 0; --left) {
+    if (fits(left - 1)) {
+      return left - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+std::size_t FindLastIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                                      std::size_t end) {
+  return FindLastText(text, needle, end, /*ignoring_case=*/true);
+}
 
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle,
                                   std::size_t from) {

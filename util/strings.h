@@ -33,6 +33,12 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle
                                   std::size_t from = 0);
 std::size_t FindExactly(std::string_view text, std::string_view needle, std::size_t from = 0);
 
+// Where the last `needle` in `text` that ends at or before `end` starts,
+// ignoring the case of ASCII letters, searched from `end` back: for words
+// that stand near a page's end. npos when there is none.
+std::size_t FindLastIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                                      std::size_t end = std::string_view::npos);
+
 // The parts of `text` between the `separator`s, empty ones included: "a||b"
 // gives "a", "", "b", and "" gives one empty part.
 std::vector<std::string> SplitFields(std::string_view text, char separator);

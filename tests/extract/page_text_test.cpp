@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "extract/regex_engine.h"
@@ -46,6 +47,27 @@ TEST(TagInsidePattern, RunsToTheEndOfTheTag) {
   for (const auto& c : cases) {
     EXPECT_EQ(engine.Exec(c.subject), *c.tag != '\0') << c.subject;
     EXPECT_EQ(engine.Group(1), c.tag) << c.subject;
+  }
+}
+
+// Where a tag ends is where the pattern's match ends, from every start in
+// texts of quotes and ">" that cross the sixteen-byte blocks the search
+// takes at once.
+TEST(TagEnd, EndsWhereThePatternsMatchEnds) {
+  RegexEngine engine;
+  ASSERT_TRUE(engine.SetPattern("^" + std::string(kTagInsidePattern) + ">"));
+  std::mt19937 random(41);
+  const std::string bytes = "\"'>a ";
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), ' ');
+    for (char& c : text) {
+      c = bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)];
+    }
+    const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    const std::string_view rest = std::string_view(text).substr(from);
+    const std::size_t expected =
+        !rest.empty() && engine.Exec(rest) ? from + engine.MatchEnd() - 1 : std::string_view::npos;
+    ASSERT_EQ(TagEnd(text, from), expected) << text << " from " << from;
   }
 }
 

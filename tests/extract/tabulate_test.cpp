@@ -98,6 +98,17 @@ TEST(TabulateResults, OneLinePerRowWithCellTextsOnly) {
   }
 }
 
+// The table's tags are found wherever they stand in a long page, which is
+// searched sixteen bytes at a time, and next to tags that start as theirs do.
+TEST(TabulateResults, FindsTheTableTagsWhereverTheyStand) {
+  for (std::size_t before = 0; before < 40; ++before) {
+    const std::string page = std::string(before, 'x') + "<tab><ta></ta><Table><tr><td>" +
+                             std::to_string(before) + "</td></tr></TABLE ><tabl>" +
+                             std::string(before % 17, 'y') + "<table><tr><td>z</td></tr></table>";
+    EXPECT_EQ(Tabulate(page), (TextLines{std::to_string(before), "z"})) << page;
+  }
+}
+
 TEST(TabulateResults, TheSameRowsInPiecesOfAnySize) {
   // Given as it is, with lone CRs that end lines and CR LF pairs that the
   // row breaks make.

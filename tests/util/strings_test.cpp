@@ -44,8 +44,8 @@ TEST(FindIgnoringAsciiCase, FindsTheFirstOccurrenceInEitherCase) {
 
 // Long texts, where sixteen positions are tested at once: every needle is
 // found where a plain search finds it, in either case or as written, from
-// every start, whether it stands at the start, across the sixteen, or in
-// the last bytes.
+// every start or back from every end, whether it stands at the start,
+// across the sixteen, or in the last bytes.
 TEST(FindIgnoringAsciiCase, FindsWhatAPlainSearchFindsInLongTexts) {
   std::mt19937 random(26);
   const std::string letters = "aAbB :";
@@ -67,6 +67,12 @@ TEST(FindIgnoringAsciiCase, FindsWhatAPlainSearchFindsInLongTexts) {
     const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
     ASSERT_EQ(FindExactly(text, needle, from), text.find(needle, from)) << text << " / " << needle;
     ASSERT_EQ(FindIgnoringAsciiCase(text, needle, from), lower(text).find(lower(needle), from))
+        << text << " / " << needle;
+    // From the end back: the last that ends at or before `from`.
+    const auto last = [&](const std::string& in, const std::string& word) {
+      return from < word.size() ? std::string::npos : in.rfind(word, from - word.size());
+    };
+    ASSERT_EQ(FindLastIgnoringAsciiCase(text, needle, from), last(lower(text), lower(needle)))
         << text << " / " << needle;
   }
 }
