@@ -108,9 +108,9 @@ bool FindEventHeading(std::string_view page, EventHeading& heading) {
   std::string dated_name, dated;  // of the last date after a heading
   bool has_date = false;
   std::string read;
-  for (std::size_t at = FindSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, 0);
+  for (std::size_t at = FindSeldomSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, 0);
        at != std::string_view::npos;
-       at = FindSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, at + 1)) {
+       at = FindSeldomSequence<AnyOf<'<'>, AnyLetter<'h', 's'>>(page, at + 1)) {
     const std::string_view rest = page.substr(at);
     if (name.ReadAt(rest, read)) {
       last_name = read;

@@ -110,9 +110,9 @@ class Pass {
     using T = AnyLetter<'t'>;
     using Cell = AnyLetter<'d', 'h'>;
     if constexpr (kRewrite == Rewrite::kRowEnd) {
-      return FindSequence<Lt, Slash, T, AnyLetter<'r'>>(text, at);
+      return FindSeldomSequence<Lt, Slash, T, AnyLetter<'r'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kRowStart) {
-      return FindSequence<Lt, T, AnyLetter<'r'>>(text, at);
+      return FindSeldomSequence<Lt, T, AnyLetter<'r'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
       // A cell's opening or closing tag: "<t" or "</t", then "d" or "h".
       struct CellTagStart {
@@ -131,9 +131,9 @@ class Pass {
         // Try tells.
         static bool Fits(std::string_view text, std::size_t at) { return Lt::Has(text[at]); }
       };
-      return FindFirst<CellTagStart, 3>(text, at);
+      return FindFirst<CellTagStart, 3, true>(text, at);
     } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
-      return FindSequence<Lt, Slash, T, Cell>(text, at);
+      return FindSeldomSequence<Lt, Slash, T, Cell>(text, at);
     } else {
       return FindAnyByte<'<'>(text, at);
     }

@@ -57,8 +57,8 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
     return true;
   };
   std::vector<TableMarker> markers;
-  for (std::size_t at = FindFirst<MarkerStart, 3>(text, 0); at != std::string_view::npos;
-       at = FindFirst<MarkerStart, 3>(text, at + 1)) {
+  for (std::size_t at = FindFirst<MarkerStart, 3, true>(text, 0); at != std::string_view::npos;
+       at = FindFirst<MarkerStart, 3, true>(text, at + 1)) {
     const bool end = at + 1 < text.size() && text[at + 1] == '/';
     if (is_name_at(at + (end ? 2 : 1))) {
       markers.push_back({at, end});

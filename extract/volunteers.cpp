@@ -67,8 +67,8 @@ class RowStarts {
   // The next tag, in `tag`; false when there is none.
   bool Next(std::string_view& tag) {
     using Space = AnyOf<' ', '\t', '\n', '\r', '\f'>;
-    while ((at_ = FindSequence<AnyOf<'<'>, AnyLetter<'t'>, AnyLetter<'r'>, Space>(page_, at_)) !=
-           std::string_view::npos) {
+    while ((at_ = FindSeldomSequence<AnyOf<'<'>, AnyLetter<'t'>, AnyLetter<'r'>, Space>(
+                page_, at_)) != std::string_view::npos) {
       // A tag ends at a ">": none stands after the last one.
       if (last_close_ == std::string_view::npos || at_ + 4 > last_close_) {
         break;

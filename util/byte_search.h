@@ -22,12 +22,25 @@ inline __m128i LoadBlock(const char* data, std::size_t at) {
 // takes, npos when none does: `Test::Fits(text, at)` tells of one position,
 // and where the processor has SSE2, `Test::Hits(data, at)` of sixteen at
 // once, with 0xFF for each that fits; it may look at `kAfter` bytes beyond
-// them.
-template <typename Test, std::size_t kAfter = 0>
+// them. `kSeldom` when positions that fit stand far apart, mostly more than
+// 32 bytes: two blocks are then tested at a time, with one branch for both,
+// where testing a block that the one before it makes needless costs less
+// than the branch saved.
+template <typename Test, std::size_t kAfter = 0, bool kSeldom = false>
 inline std::size_t FindFirst(std::string_view text, std::size_t from) {
   const std::size_t size = text.size();
   std::size_t at = from;
 #if defined(__SSE2__)
+  if constexpr (kSeldom) {
+    for (; at + 32 + kAfter <= size; at += 32) {
+      const auto first = static_cast<unsigned>(_mm_movemask_epi8(Test::Hits(text.data(), at)));
+      const auto second =
+          static_cast<unsigned>(_mm_movemask_epi8(Test::Hits(text.data(), at + 16)));
+      if (const unsigned mask = first | second << 16; mask != 0) {
+        return at + static_cast<std::size_t>(__builtin_ctz(mask));
+      }
+    }
+  }
   for (; at + 16 + kAfter <= size; at += 16) {
     if (const int mask = _mm_movemask_epi8(Test::Hits(text.data(), at)); mask != 0) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
@@ -72,32 +85,43 @@ struct AnyLetter {
 #endif
 };
 
+// The test of FindSequence: a byte in `First`, and bytes in each of `Then`
+// after it, one for each set, in order; a byte the text ends before is
+// taken to fit, so that a caller can tell what the next piece of a text may
+// bring.
+template <typename First, typename... Then>
+struct SequenceTest {
+#if defined(__SSE2__)
+  static __m128i Hits(const char* data, std::size_t at) {
+    __m128i hits = First::Hits(LoadBlock(data, at));
+    std::size_t next = at;
+    ((hits = _mm_and_si128(hits, Then::Hits(LoadBlock(data, ++next)))), ...);
+    return hits;
+  }
+#endif
+  static bool Fits(std::string_view text, std::size_t at) {
+    if (!First::Has(text[at])) {
+      return false;
+    }
+    std::size_t next = at;
+    bool fits = true;
+    ((fits = fits && (++next >= text.size() || Then::Has(text[next]))), ...);
+    return fits;
+  }
+};
+
 // Where the first byte of `text` at or after `from` stands that is in
-// `First`, and that bytes in each of `Then` follow, one for each set, in
-// order; a byte the text ends before is taken to fit, so that a caller can
-// tell what the next piece of a text may bring. npos when none does.
+// `First`, and that bytes in each of `Then` follow, as SequenceTest takes
+// them; npos when none does. FindSeldomSequence for sequences that stand far
+// apart (see FindFirst).
 template <typename First, typename... Then>
 inline std::size_t FindSequence(std::string_view text, std::size_t from) {
-  struct Test {
-#if defined(__SSE2__)
-    static __m128i Hits(const char* data, std::size_t at) {
-      __m128i hits = First::Hits(LoadBlock(data, at));
-      std::size_t next = at;
-      ((hits = _mm_and_si128(hits, Then::Hits(LoadBlock(data, ++next)))), ...);
-      return hits;
-    }
-#endif
-    static bool Fits(std::string_view text, std::size_t at) {
-      if (!First::Has(text[at])) {
-        return false;
-      }
-      std::size_t next = at;
-      bool fits = true;
-      ((fits = fits && (++next >= text.size() || Then::Has(text[next]))), ...);
-      return fits;
-    }
-  };
-  return FindFirst<Test, sizeof...(Then)>(text, from);
+  return FindFirst<SequenceTest<First, Then...>, sizeof...(Then)>(text, from);
+}
+
+template <typename First, typename... Then>
+inline std::size_t FindSeldomSequence(std::string_view text, std::size_t from) {
+  return FindFirst<SequenceTest<First, Then...>, sizeof...(Then), true>(text, from);
 }
 
 // Where the first byte of `text` at or after `from` that is one of `Bytes`
