@@ -82,14 +82,30 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
   const BytesLike first(needle.front(), ignoring_case);
   const BytesLike last(needle.back(), ignoring_case);
   const std::size_t to_last = length - 1;
-  for (; at + to_last + 16 <= text.size(); at += 16) {
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(first.At(data + at), last.At(data + at + to_last))));
+  const auto candidates = [&](std::size_t block) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(first.At(data + block), last.At(data + block + to_last))));
+  };
+  // The first candidate from `block` on, of those `mask` has, that fits.
+  const auto first_fit = [&](std::size_t block, unsigned mask) {
     for (; mask != 0; mask &= mask - 1) {
-      const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (fits(candidate)) {
+      if (const std::size_t candidate = block + static_cast<std::size_t>(__builtin_ctz(mask));
+          fits(candidate)) {
         return candidate;
       }
+    }
+    return std::string_view::npos;
+  };
+  // Two blocks at a time, with one branch for both: candidates are few.
+  for (; at + to_last + 32 <= text.size(); at += 32) {
+    if (const std::size_t found = first_fit(at, candidates(at) | candidates(at + 16) << 16);
+        found != std::string_view::npos) {
+      return found;
+    }
+  }
+  for (; at + to_last + 16 <= text.size(); at += 16) {
+    if (const std::size_t found = first_fit(at, candidates(at)); found != std::string_view::npos) {
+      return found;
     }
   }
   for (; at + length <= text.size(); ++at) {
