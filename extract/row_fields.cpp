@@ -42,17 +42,21 @@ void Clear(std::initializer_list<std::string*> outputs) {
 // for each run of whitespace inside (the line break and indentation of a
 // name wrapped in the markup).
 std::string ShownText(std::string_view text) {
-  constexpr std::string_view kWhitespace = " \t\n\r\f\v";
+  // ASCII whitespace: space, TAB, LF, VT, FF, CR.
+  const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   std::string shown;
   shown.reserve(text.size());
-  std::size_t at = text.find_first_not_of(kWhitespace);
-  while (at != std::string_view::npos) {
-    const std::size_t end = std::min(text.find_first_of(kWhitespace, at), text.size());
-    if (!shown.empty()) {
-      shown += ' ';
+  bool space = false;  // whitespace since the last byte shown
+  for (const char c : text) {
+    if (is_space(c)) {
+      space = !shown.empty();
+      continue;
     }
-    shown.append(text.substr(at, end - at));
-    at = text.find_first_not_of(kWhitespace, end);
+    if (space) {
+      shown += ' ';
+      space = false;
+    }
+    shown += c;
   }
   return shown;
 }
