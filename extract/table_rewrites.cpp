@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "extract/page_text.h"
 #include "extract/regex_engine.h"
 #include "util/byte_search.h"
@@ -114,24 +110,8 @@ class Pass {
     } else if constexpr (kRewrite == Rewrite::kRowStart) {
       return FindSeldomSequence<Lt, T, AnyLetter<'r'>>(text, at);
     } else if constexpr (kRewrite == Rewrite::kEdgeCellTags) {
-      // A cell's opening or closing tag: "<t" or "</t", then "d" or "h".
-      struct CellTagStart {
-#if defined(__SSE2__)
-        static __m128i Hits(const char* data, std::size_t at) {
-          const auto is = [&](std::size_t offset, auto set) {
-            return decltype(set)::Hits(LoadBlock(data, at + offset));
-          };
-          const __m128i opening = _mm_and_si128(is(1, T()), is(2, Cell()));
-          const __m128i closing =
-              _mm_and_si128(is(1, Slash()), _mm_and_si128(is(2, T()), is(3, Cell())));
-          return _mm_and_si128(is(0, Lt()), _mm_or_si128(opening, closing));
-        }
-#endif
-        // The last few bytes, where the text may end before the name does:
-        // Try tells.
-        static bool Fits(std::string_view text, std::size_t at) { return Lt::Has(text[at]); }
-      };
-      return FindFirst<CellTagStart, 3, true>(text, at);
+      // A cell's opening or closing tag; Try reads the rest.
+      return FindTagStart<T, Cell>(text, at);
     } else if constexpr (kRewrite == Rewrite::kCellBoundary) {
       return FindSeldomSequence<Lt, Slash, T, Cell>(text, at);
     } else {

@@ -20,9 +20,9 @@ namespace quorvel {
 namespace {
 
 // Where "<table" and "</table" (any letter case) stand in `text`, in order:
-// a plain search for a literal. Only where "<ta" or "</ta" stands (sixteen
-// positions are tested at once) is the rest of the name compared: a table's
-// own tags are nearly all a "<" followed by "t" or "/".
+// a plain search for a literal. Only where "<ta" or "</ta" stands is the rest
+// of the name compared: a table's own tags are nearly all a "<" followed by
+// "t" or "/".
 struct TableMarker {
   std::size_t at;
   bool end;
@@ -30,20 +30,6 @@ struct TableMarker {
 
 std::vector<TableMarker> FindTableMarkers(std::string_view text) {
   constexpr std::string_view kName = "table";
-  struct MarkerStart {
-#if defined(__SSE2__)
-    static __m128i Hits(const char* data, std::size_t at) {
-      const auto is = [&](std::size_t offset, auto set) {
-        return decltype(set)::Hits(LoadBlock(data, at + offset));
-      };
-      const __m128i opening = _mm_and_si128(is(1, AnyLetter<'t'>()), is(2, AnyLetter<'a'>()));
-      const __m128i closing = _mm_and_si128(
-          is(1, AnyOf<'/'>()), _mm_and_si128(is(2, AnyLetter<'t'>()), is(3, AnyLetter<'a'>())));
-      return _mm_and_si128(is(0, AnyOf<'<'>()), _mm_or_si128(opening, closing));
-    }
-#endif
-    static bool Fits(std::string_view text, std::size_t at) { return text[at] == '<'; }
-  };
   const auto is_name_at = [&](std::size_t at) {
     if (text.size() - at < kName.size()) {
       return false;
@@ -57,8 +43,10 @@ std::vector<TableMarker> FindTableMarkers(std::string_view text) {
     return true;
   };
   std::vector<TableMarker> markers;
-  for (std::size_t at = FindFirst<MarkerStart, 3, true>(text, 0); at != std::string_view::npos;
-       at = FindFirst<MarkerStart, 3, true>(text, at + 1)) {
+  using T = AnyLetter<'t'>;
+  using A = AnyLetter<'a'>;
+  for (std::size_t at = FindTagStart<T, A>(text, 0); at != std::string_view::npos;
+       at = FindTagStart<T, A>(text, at + 1)) {
     const bool end = at + 1 < text.size() && text[at + 1] == '/';
     if (is_name_at(at + (end ? 2 : 1))) {
       markers.push_back({at, end});

@@ -85,6 +85,15 @@ struct AnyLetter {
 #endif
 };
 
+#if defined(__SSE2__)
+// 0xFF where a byte of the sixteen of `data` from `at` on is in `Set` (an
+// AnyOf or AnyLetter).
+template <typename Set>
+inline __m128i HitsAt(const char* data, std::size_t at) {
+  return Set::Hits(LoadBlock(data, at));
+}
+#endif
+
 // The test of FindSequence: a byte in `First`, and bytes in each of `Then`
 // after it, one for each set, in order; a byte the text ends before is
 // taken to fit, so that a caller can tell what the next piece of a text may
@@ -93,9 +102,9 @@ template <typename First, typename... Then>
 struct SequenceTest {
 #if defined(__SSE2__)
   static __m128i Hits(const char* data, std::size_t at) {
-    __m128i hits = First::Hits(LoadBlock(data, at));
+    __m128i hits = HitsAt<First>(data, at);
     std::size_t next = at;
-    ((hits = _mm_and_si128(hits, Then::Hits(LoadBlock(data, ++next)))), ...);
+    ((hits = _mm_and_si128(hits, HitsAt<Then>(data, ++next))), ...);
     return hits;
   }
 #endif
