@@ -37,27 +37,65 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 
 namespace {
 
-#if defined(__SSE2__)
-// A test of sixteen bytes at once for one byte of a needle: 0xFF where a
-// byte is `c`, or, ignoring case and `c` a letter, `c` in the other case.
-// With the case bit set, a byte is the lower-case letter only when it is one
-// of the two.
-class BytesLike {
+// A needle, as FindText and FindLastText look for it: whether it stands at a
+// position, and where the processor has SSE2, at which of sixteen
+// positions its first and last bytes stand, the candidates.
+class Needle {
  public:
-  BytesLike(char c, bool ignoring_case)
-      : fold_(_mm_set1_epi8(ignoring_case && AsciiLower(c) != AsciiUpper(c) ? 0x20 : 0)),
-        byte_(_mm_set1_epi8(ignoring_case ? AsciiLower(c) : c)) {}
-
-  __m128i At(const char* data) const {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    return _mm_cmpeq_epi8(_mm_or_si128(block, fold_), byte_);
+  Needle(std::string_view needle, bool ignoring_case)
+      : needle_(needle),
+        ignoring_case_(ignoring_case)
+#if defined(__SSE2__)
+        ,
+        first_(needle.front(), ignoring_case),
+        last_(needle.back(), ignoring_case)
+#endif
+  {
   }
 
- private:
-  __m128i fold_;
-  __m128i byte_;
-};
+  bool At(std::string_view text, std::size_t at) const {
+    const std::string_view window = text.substr(at, needle_.size());
+    return ignoring_case_ ? StartsWithIgnoringAsciiCase(window, needle_) : window == needle_;
+  }
+
+#if defined(__SSE2__)
+  // A bit for each of the sixteen positions from `block` on.
+  unsigned Candidates(const char* data, std::size_t block) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(first_.At(data + block), last_.At(data + block + needle_.size() - 1))));
+  }
 #endif
+
+ private:
+#if defined(__SSE2__)
+  // A test of sixteen bytes at once for one byte of the needle: 0xFF where a
+  // byte is `c`, or, ignoring case and `c` a letter, `c` in the other case.
+  // With the case bit set, a byte is the lower-case letter only when it is
+  // one of the two.
+  class BytesLike {
+   public:
+    BytesLike(char c, bool ignoring_case)
+        : fold_(_mm_set1_epi8(ignoring_case && AsciiLower(c) != AsciiUpper(c) ? 0x20 : 0)),
+          byte_(_mm_set1_epi8(ignoring_case ? AsciiLower(c) : c)) {}
+
+    __m128i At(const char* data) const {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      return _mm_cmpeq_epi8(_mm_or_si128(block, fold_), byte_);
+    }
+
+   private:
+    __m128i fold_;
+    __m128i byte_;
+  };
+#endif
+
+  std::string_view needle_;
+  bool ignoring_case_;
+#if defined(__SSE2__)
+  BytesLike first_;
+  BytesLike last_;
+#endif
+};
 
 // Where `needle` first occurs in `text` at or after `from`, its ASCII letters
 // in either case with `ignoring_case`. Where the processor has SSE2, sixteen
@@ -66,54 +104,40 @@ class BytesLike {
 // its words stand next to each other seldom, but each of them is common.
 // Elsewhere (the browser) a Horspool search, which skips by the window's last
 // byte.
-std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from,
+std::size_t FindText(std::string_view text, std::string_view needle_text, std::size_t from,
                      bool ignoring_case) {
-  const std::size_t length = needle.size();
+  const std::size_t length = needle_text.size();
   if (length == 0 || from > text.size() || text.size() - from < length) {
     return std::string_view::npos;
   }
-  const auto fits = [&](std::size_t at) {
-    const std::string_view window = text.substr(at, length);
-    return ignoring_case ? StartsWithIgnoringAsciiCase(window, needle) : window == needle;
-  };
+  const Needle needle(needle_text, ignoring_case);
   std::size_t at = from;
 #if defined(__SSE2__)
-  const char* const data = text.data();
-  const BytesLike first(needle.front(), ignoring_case);
-  const BytesLike last(needle.back(), ignoring_case);
-  const std::size_t to_last = length - 1;
-  const auto candidates = [&](std::size_t block) {
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(first.At(data + block), last.At(data + block + to_last))));
-  };
   // The first candidate from `block` on, of those `mask` has, that fits.
   const auto first_fit = [&](std::size_t block, unsigned mask) {
     for (; mask != 0; mask &= mask - 1) {
       if (const std::size_t candidate = block + static_cast<std::size_t>(__builtin_ctz(mask));
-          fits(candidate)) {
+          needle.At(text, candidate)) {
         return candidate;
       }
     }
     return std::string_view::npos;
   };
+  const char* const data = text.data();
+  const std::size_t to_last = length - 1;
   // Two blocks at a time, with one branch for both: candidates are few.
   for (; at + to_last + 32 <= text.size(); at += 32) {
-    if (const std::size_t found = first_fit(at, candidates(at) | candidates(at + 16) << 16);
-        found != std::string_view::npos) {
+    const unsigned mask = needle.Candidates(data, at) | needle.Candidates(data, at + 16) << 16;
+    if (const std::size_t found = first_fit(at, mask); found != std::string_view::npos) {
       return found;
     }
   }
   for (; at + to_last + 16 <= text.size(); at += 16) {
-    if (const std::size_t found = first_fit(at, candidates(at)); found != std::string_view::npos) {
+    if (const std::size_t found = first_fit(at, needle.Candidates(data, at));
+        found != std::string_view::npos) {
       return found;
     }
   }
-  for (; at + length <= text.size(); ++at) {
-    if (fits(at)) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
 #else
   // How far the window may move when its last byte is a given byte.
   std::array<std::size_t, 256> shift;
@@ -123,48 +147,45 @@ std::size_t FindText(std::string_view text, std::string_view needle, std::size_t
                          : std::array<char, 2>{c, c};
   };
   for (std::size_t i = 0; i + 1 < length; ++i) {
-    for (const char form : forms(needle[i])) {
+    for (const char form : forms(needle_text[i])) {
       shift[static_cast<unsigned char>(form)] = length - 1 - i;
     }
   }
   for (; at + length <= text.size();
        at += shift[static_cast<unsigned char>(text[at + length - 1])]) {
-    if (fits(at)) {
+    if (needle.At(text, at)) {
+      return at;
+    }
+  }
+#endif
+  // The last few positions, one at a time.
+  for (; at + length <= text.size(); ++at) {
+    if (needle.At(text, at)) {
       return at;
     }
   }
   return std::string_view::npos;
-#endif
 }
 
 // Where the last `needle` in `text` that ends at or before `end` starts,
 // its ASCII letters in either case with `ignoring_case`: as FindText, from
 // the end back.
-std::size_t FindLastText(std::string_view text, std::string_view needle, std::size_t end,
+std::size_t FindLastText(std::string_view text, std::string_view needle_text, std::size_t end,
                          bool ignoring_case) {
-  const std::size_t length = needle.size();
+  const std::size_t length = needle_text.size();
   end = std::min(end, text.size());
   if (length == 0 || end < length) {
     return std::string_view::npos;
   }
-  const auto fits = [&](std::size_t at) {
-    const std::string_view window = text.substr(at, length);
-    return ignoring_case ? StartsWithIgnoringAsciiCase(window, needle) : window == needle;
-  };
+  const Needle needle(needle_text, ignoring_case);
   // The positions before `left` are still to be tried, the last first.
   std::size_t left = end - length + 1;
 #if defined(__SSE2__)
-  const char* const data = text.data();
-  const BytesLike first(needle.front(), ignoring_case);
-  const BytesLike last(needle.back(), ignoring_case);
-  const std::size_t to_last = length - 1;
   for (; left >= 16; left -= 16) {
     const std::size_t at = left - 16;
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(first.At(data + at), last.At(data + at + to_last))));
-    while (mask != 0) {
+    for (unsigned mask = needle.Candidates(text.data(), at); mask != 0;) {
       const int bit = 31 - __builtin_clz(mask);
-      if (fits(at + static_cast<std::size_t>(bit))) {
+      if (needle.At(text, at + static_cast<std::size_t>(bit))) {
         return at + static_cast<std::size_t>(bit);
       }
       mask &= ~(1U << bit);
@@ -172,7 +193,7 @@ std::size_t FindLastText(std::string_view text, std::string_view needle, std::si
   }
 #endif
   for (; left > 0; --left) {
-    if (fits(left - 1)) {
+    if (needle.At(text, left - 1)) {
       return left - 1;
     }
   }
